@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build
+if [ -x build/src/app/orv_conv ]; then
+  exec build/src/app/orv_conv "$@"
+elif [ -x build/src/app/orvconv ]; then
+  exec build/src/app/orvconv "$@"
+else
+  echo "Built the libraries; the program itself is not built yet."
+fi

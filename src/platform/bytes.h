@@ -1,0 +1,72 @@
+#pragma once
+
+// Little-endian reading from a byte span and writing into a memory buffer.
+// Readers never look past the end of their span: every Get... returns false
+// and leaves the value untouched when the bytes are not there, so callers
+// can say which field was cut short.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+using TBytes = std::vector<uint8_t>;
+using TByteSpan = std::span<const uint8_t>;
+
+class TByteReader {
+ public:
+  explicit TByteReader(TByteSpan bytes) : FBytes(bytes) {}
+
+  size_t Position() const { return FPos; }
+  size_t Size() const { return FBytes.size(); }
+  size_t Remaining() const { return FBytes.size() - FPos; }
+  bool AtEnd() const { return FPos == FBytes.size(); }
+
+  bool GetU8(uint8_t& value);
+  bool GetU16(uint16_t& value);
+  bool GetU32(uint32_t& value);
+  bool GetU64(uint64_t& value);
+  bool GetI8(int8_t& value);
+  bool GetI16(int16_t& value);
+  bool GetI32(int32_t& value);
+  bool GetI64(int64_t& value);
+  // n bytes as a string.
+  bool GetBytes(size_t n, std::string& value);
+  // A short string: one length byte, then that many bytes.
+  bool GetShortString(std::string& value);
+  bool Skip(size_t n);
+  // The bytes from the current position to the end; the reader is then at its end.
+  TByteSpan Rest();
+
+ private:
+  TByteSpan FBytes;
+  size_t FPos = 0;
+};
+
+class TByteWriter {
+ public:
+  void PutU8(uint8_t value) { FBytes.push_back(value); }
+  void PutU16(uint16_t value);
+  void PutU32(uint32_t value);
+  void PutU64(uint64_t value);
+  void PutI32(int32_t value) { PutU32(static_cast<uint32_t>(value)); }
+  void PutI64(int64_t value) { PutU64(static_cast<uint64_t>(value)); }
+  void PutBytes(std::string_view bytes) { FBytes.insert(FBytes.end(), bytes.begin(), bytes.end()); }
+  void PutBytes(TByteSpan bytes) { FBytes.insert(FBytes.end(), bytes.begin(), bytes.end()); }
+  void PutZeros(size_t n) { FBytes.insert(FBytes.end(), n, 0); }
+  // A short string; the caller has checked that it holds at most 255 bytes.
+  void PutShortString(std::string_view text);
+
+  size_t Size() const { return FBytes.size(); }
+  const TBytes& Bytes() const { return FBytes; }
+  TBytes Take() { return std::move(FBytes); }
+
+ private:
+  TBytes FBytes;
+};
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+#pragma once
+
+// The exceptions of the system. `Exception` is the base class that the
+// program itself raises; every other class stands for one error of the
+// platform and carries the platform's own message text.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  const std::string& Message() const noexcept { return FMessage; }
+
+ private:
+  std::string FMessage;
+};
+
+// "Cannot open file %s": a file could not be opened for reading.
+class EFOpenError : public Exception {
+ public:
+  explicit EFOpenError(std::string_view fileName);
+  // A message of our own, where the plain text would hide the cause.
+  EFOpenError(std::string_view fileName, std::string_view detail);
+};
+
+// "Cannot create file %s": a file could not be created or replaced.
+class EFCreateError : public Exception {
+ public:
+  explicit EFCreateError(std::string_view fileName);
+  EFCreateError(std::string_view fileName, std::string_view detail);
+};
+
+// "Invalid stream format", or a message that says what is damaged and where.
+class EReadError : public Exception {
+ public:
+  EReadError();
+  explicit EReadError(std::string message) : Exception(std::move(message)) {}
+};
+
+// "Stream write error": bytes could not be written (a full disk, say).
+class EWriteError : public Exception {
+ public:
+  EWriteError();
+  explicit EWriteError(std::string message) : Exception(std::move(message)) {}
+};
+
+// "'%s' is not a valid integer value".
+class EConvertError : public Exception {
+ public:
+  explicit EConvertError(std::string message) : Exception(std::move(message)) {}
+  static EConvertError InvalidInteger(std::string_view text);
+};
+
+// "List index out of bounds (%d)".
+class EListError : public Exception {
+ public:
+  explicit EListError(int64_t index);
+};
+
+// Raises EListError unless 0 <= index < count.
+inline void CheckListIndex(int64_t index, size_t count) {
+  if (index < 0 || static_cast<uint64_t>(index) >= count) throw EListError(index);
+}
+
+}  // namespace orv

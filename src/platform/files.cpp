@@ -1,0 +1,241 @@
+#include "files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "errors.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace orv {
+
+TFileFaults& FileFaults() {
+  static TFileFaults faults;
+  return faults;
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// A file descriptor that closes itself.
+class TFd {
+ public:
+  explicit TFd(int fd = -1) : FFd(fd) {}
+  TFd(TFd&& other) noexcept : FFd(other.FFd) { other.FFd = -1; }
+  TFd& operator=(TFd&& other) noexcept {
+    if (this != &other) {
+      Close();
+      FFd = other.FFd;
+      other.FFd = -1;
+    }
+    return *this;
+  }
+  ~TFd() { Close(); }
+  int Get() const { return FFd; }
+  bool Valid() const { return FFd >= 0; }
+  int Close() {
+    int result = 0;
+    if (FFd >= 0) result = ::close(FFd);
+    FFd = -1;
+    return result;
+  }
+
+ private:
+  int FFd;
+};
+
+// Opens with the given flags and takes an exclusive lock: no sharing.
+TFd OpenExclusive(const std::string& fileName, int flags, mode_t mode = 0666) {
+  TFd fd(::open(fileName.c_str(), flags | O_CLOEXEC, mode));
+  if (!fd.Valid()) return fd;
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+    return TFd();
+  return fd;
+}
+
+TBytes ReadAll(int fd, const std::string& fileName) {
+  TBytes bytes;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  return bytes;
+}
+
+// Follows a chain of symbolic links to the file that finally stands behind
+// FileName, which need not exist yet.
+std::string ResolveLinks(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  fs::path path(fileName);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path.string();
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) return path.string();
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path.string();
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  return dir.empty() ? std::string(".") : dir.string();
+}
+
+bool WriteAll(int fd, TByteSpan bytes) {
+  const int64_t failAfter = FileFaults().FailWriteAfter;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t want = bytes.size() - done;
+    if (failAfter >= 0) {
+      if (done >= static_cast<uint64_t>(failAfter)) {
+        errno = ENOSPC;
+        return false;
+      }
+      want = std::min<size_t>(want, static_cast<size_t>(failAfter) - done);
+    }
+    ssize_t n = ::write(fd, bytes.data() + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// What is wrong with replacing Target, or nothing.
+std::optional<std::string> ReplaceProblem(const std::string& target, struct stat* existing) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (::access(target.c_str(), W_OK) != 0) return "it is read-only";
+    if (existing) *existing = st;
+  } else if (errno != ENOENT) {
+    return std::strerror(errno);
+  }
+  const std::string dir = DirectoryOf(target);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string("its directory: ") + std::strerror(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+TFileContent ReadOrCreateFile(const std::string& fileName) {
+  TFileContent content;
+  TFd fd = OpenExclusive(fileName, O_RDWR);
+  if (fd.Valid()) {
+    content.Existed = true;
+  } else {
+    // Created without truncation: an existing file that could not be opened
+    // is never emptied here.
+    fd = OpenExclusive(fileName, O_RDWR | O_CREAT);
+    if (!fd.Valid()) throw EFCreateError(fileName);
+  }
+  content.Bytes = ReadAll(fd.Get(), fileName);
+  return content;
+}
+
+TBytes ReadFileWhole(const std::string& fileName) {
+  TFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(fileName);
+  if (::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0) throw EFOpenError(fileName);
+  return ReadAll(fd.Get(), fileName);
+}
+
+void CheckReplaceable(const std::string& fileName) {
+  if (ReplaceProblem(ResolveLinks(fileName), nullptr)) throw EFCreateError(fileName);
+}
+
+void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
+  const std::string target = ResolveLinks(fileName);
+  struct stat original {};
+  bool existed = false;
+  {
+    struct stat st;
+    existed = ::stat(target.c_str(), &st) == 0;
+  }
+  if (ReplaceProblem(target, &original)) throw EFCreateError(fileName);
+
+  // Another program holding the file keeps it as it is.
+  if (existed) {
+    TFd held(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName);
+  }
+
+  const std::filesystem::path targetPath(target);
+  std::string tempName = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".orv-XXXXXX")).string();
+  TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
+  if (!fd.Valid()) throw EFCreateError(fileName);
+
+  auto fail = [&](auto error) {
+    fd.Close();
+    ::unlink(tempName.c_str());
+    throw error;
+  };
+
+  if (existed) {
+    ::fchmod(fd.Get(), original.st_mode & 07777);
+    if (::fchown(fd.Get(), original.st_uid, original.st_gid) != 0) {
+      // Not permitted for a user who does not own the file: it then belongs
+      // to the user who replaced it, as a newly written file would.
+    }
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd.Get(), 0666 & ~mask);
+  }
+
+  if (!WriteAll(fd.Get(), bytes)) fail(EWriteError());
+  if (!FileFaults().SkipSync && ::fsync(fd.Get()) != 0) fail(EWriteError());
+  if (fd.Close() != 0) {
+    ::unlink(tempName.c_str());
+    throw EWriteError();
+  }
+  if (FileFaults().FailRename || ::rename(tempName.c_str(), target.c_str()) != 0) {
+    ::unlink(tempName.c_str());
+    throw EFCreateError(fileName);
+  }
+  if (!FileFaults().SkipSync) {
+    TFd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) ::fsync(dir.Get());
+  }
+}
+
+std::string GetCurrentDir() {
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  return dir;
+}
+
+#endif  // !_WIN32
+
+bool FileExists(const std::string& fileName) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(fileName, ec);
+}
+
+bool DirectoryExists(const std::string& dirName) {
+  std::error_code ec;
+  return std::filesystem::is_directory(dirName, ec);
+}
+
+}  // namespace orv

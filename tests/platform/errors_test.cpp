@@ -1,0 +1,34 @@
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(ErrorsTest, PlatformMessagesReadAsThePlatformWritesThem) {
+  struct Case {
+    const char* name;
+    std::string message;
+    const char* expected;
+  } cases[] = {
+      {"open", EFOpenError("C:\\a.dfm").Message(), "Cannot open file C:\\a.dfm"},
+      {"create", EFCreateError("/x/english.lng").Message(), "Cannot create file /x/english.lng"},
+      {"stream", EReadError().Message(), "Invalid stream format"},
+      {"write", EWriteError().Message(), "Stream write error"},
+      {"integer", EConvertError::InvalidInteger("12x").Message(), "'12x' is not a valid integer value"},
+      {"index", EListError(3).Message(), "List index out of bounds (3)"},
+      {"negative index", EListError(-1).Message(), "List index out of bounds (-1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.message, c.expected) << c.name;
+}
+
+TEST(ErrorsTest, EveryPlatformErrorIsAnException) {
+  EXPECT_THROW(throw EListError(0), Exception);
+  EXPECT_THROW(throw EFCreateError("x"), Exception);
+  EXPECT_THROW(CheckListIndex(2, 2), EListError);
+  EXPECT_THROW(CheckListIndex(-1, 2), EListError);
+  EXPECT_NO_THROW(CheckListIndex(1, 2));
+}
+
+}  // namespace
+}  // namespace orv

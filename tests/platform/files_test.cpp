@@ -1,0 +1,168 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace orv {
+namespace {
+
+using test::AsBytes;
+using test::ReadBytes;
+using test::TTempDir;
+using test::WriteBytes;
+
+class FileFaultsGuard {
+ public:
+  ~FileFaultsGuard() { FileFaults() = TFileFaults(); }
+};
+
+TEST(ReadOrCreateFileTest, ReadsAnExistingFileWhole) {
+  TTempDir dir;
+  WriteBytes(dir / "a.lng", std::string("LF2.00\0x", 8));
+  TFileContent content = ReadOrCreateFile(dir / "a.lng");
+  EXPECT_TRUE(content.Existed);
+  EXPECT_EQ(content.Bytes, AsBytes(std::string("LF2.00\0x", 8)));
+}
+
+TEST(ReadOrCreateFileTest, CreatesAMissingFileEmpty) {
+  TTempDir dir;
+  TFileContent content = ReadOrCreateFile(dir / "new.lng");
+  EXPECT_FALSE(content.Existed);
+  EXPECT_TRUE(content.Bytes.empty());
+  EXPECT_TRUE(FileExists(dir / "new.lng"));
+}
+
+TEST(ReadOrCreateFileTest, RefusesWhatCanNeitherBeOpenedNorCreated) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir / "Old.lng");
+  try {
+    ReadOrCreateFile(dir / "Old.lng");
+    FAIL();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file " + (dir / "Old.lng"));
+  }
+  EXPECT_THROW(ReadOrCreateFile(dir / "missing/x.lng"), EFCreateError);
+}
+
+TEST(ReadOrCreateFileTest, ReadOnlyFileIsRefusedAndNotEmptied) {
+  TTempDir dir;
+  const std::string path = dir / "ro.lng";
+  WriteBytes(path, "old bytes");
+  ::chmod(path.c_str(), 0444);
+  int result = test::RunUnprivileged([&] {
+    try {
+      ReadOrCreateFile(path);
+      return 1;
+    } catch (const EFCreateError&) {
+      return 0;
+    }
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(path), AsBytes("old bytes"));
+}
+
+TEST(ReadFileWholeTest, MissingFileCannotBeOpened) {
+  TTempDir dir;
+  try {
+    ReadFileWhole(dir / "Main.dfm");
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file " + (dir / "Main.dfm"));
+  }
+  std::filesystem::create_directory(dir / "Sub.dfm");
+  EXPECT_THROW(ReadFileWhole(dir / "Sub.dfm"), EFOpenError);
+}
+
+TEST(ReplaceFileTest, ReplacesAndCreates) {
+  TTempDir dir;
+  WriteBytes(dir / "a.dfm", "old");
+  ReplaceFile(dir / "a.dfm", AsBytes("new content"));
+  EXPECT_EQ(ReadBytes(dir / "a.dfm"), AsBytes("new content"));
+  ReplaceFile(dir / "b.dfm", AsBytes(""));
+  EXPECT_TRUE(ReadBytes(dir / "b.dfm").empty());
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.dfm", "b.dfm"}));
+}
+
+TEST(ReplaceFileTest, KeepsPermissionsAndFollowsLinks) {
+  TTempDir dir;
+  WriteBytes(dir / "real.lng", "old");
+  ::chmod((dir / "real.lng").c_str(), 0640);
+  std::filesystem::create_symlink("real.lng", dir / "link.lng");
+  ReplaceFile(dir / "link.lng", AsBytes("new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.lng"));
+  EXPECT_EQ(ReadBytes(dir / "real.lng"), AsBytes("new"));
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "real.lng").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.lng", "real.lng"}));
+}
+
+TEST(ReplaceFileTest, FailuresLeaveTheOriginalAndNoTemporaryFile) {
+  FileFaultsGuard guard;
+  struct Case {
+    const char* name;
+    TFileFaults faults;
+    bool createError;  // EFCreateError, else EWriteError
+  } cases[] = {
+      {"write fails at once", {0, false, false}, false},
+      {"write fails part way", {5, false, false}, false},
+      {"rename fails", {-1, true, false}, true},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    WriteBytes(dir / "a.lng", "the original bytes");
+    FileFaults() = c.faults;
+    if (c.createError) {
+      EXPECT_THROW(ReplaceFile(dir / "a.lng", AsBytes("a much longer new content")), EFCreateError) << c.name;
+    } else {
+      EXPECT_THROW(ReplaceFile(dir / "a.lng", AsBytes("a much longer new content")), EWriteError) << c.name;
+    }
+    FileFaults() = TFileFaults();
+    EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("the original bytes")) << c.name;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.lng"}) << c.name;
+  }
+}
+
+TEST(ReplaceFileTest, RefusesWhatCannotBeWritten) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir / "Old.lng");
+  EXPECT_THROW(ReplaceFile(dir / "Old.lng", AsBytes("x")), EFCreateError);
+  EXPECT_THROW(CheckReplaceable(dir / "Old.lng"), EFCreateError);
+  EXPECT_THROW(ReplaceFile(dir / "missing/a.lng", AsBytes("x")), EFCreateError);
+
+  WriteBytes(dir / "ro.lng", "kept");
+  ::chmod((dir / "ro.lng").c_str(), 0444);
+  std::filesystem::create_directory(dir / "rodir");
+  WriteBytes(dir / "rodir/a.lng", "kept too");
+  ::chmod((dir / "rodir").c_str(), 0555);
+  int result = test::RunUnprivileged([&] {
+    int failures = 0;
+    for (const std::string& path : {dir / "ro.lng", dir / "rodir/a.lng"}) {
+      try {
+        CheckReplaceable(path);
+        ++failures;
+      } catch (const EFCreateError&) {
+      }
+      try {
+        ReplaceFile(path, AsBytes("x"));
+        ++failures;
+      } catch (const EFCreateError& e) {
+        if (e.Message() != "Cannot create file " + path) ++failures;
+      }
+    }
+    return failures;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(dir / "ro.lng"), AsBytes("kept"));
+  EXPECT_EQ(ReadBytes(dir / "rodir/a.lng"), AsBytes("kept too"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Old.lng", "ro.lng", "rodir"}));
+}
+
+}  // namespace
+}  // namespace orv

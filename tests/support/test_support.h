@@ -1,0 +1,47 @@
+#pragma once
+
+// Helpers shared by the tests: fixture files, scratch directories, and
+// running a piece of a test as an unprivileged user (root passes every
+// permission check, so read-only cases need another user).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+
+namespace orv::test {
+
+// The path of a file under tests/data.
+std::string DataPath(const std::string& relative);
+
+// The bytes of a file; fails the test when it cannot be read.
+TBytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, TByteSpan bytes);
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string AsString(TByteSpan bytes);
+TBytes AsBytes(const std::string& text);
+
+// A fresh directory, removed with everything in it when the object goes.
+// It is open to every user, so that an unprivileged child can work in it.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const std::string& Path() const { return FPath; }
+  std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+  // The names of the entries, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string FPath;
+};
+
+// Runs Body in a child process as the unprivileged user 65534 when this
+// process is root, and as this user otherwise. Body returns 0 on success;
+// the result is what it returned, or -1 when the child did not end normally.
+int RunUnprivileged(const std::function<int()>& body);
+
+}  // namespace orv::test
