@@ -1,0 +1,35 @@
+#pragma once
+
+// A binary form file to its text form and back.
+//
+// A binary form file is one entry of a 16-bit resource file (0xFF, the type
+// 10, the upper-cased class name of the top object with a zero byte, the
+// memory flags 0x1030 and the size of the stream) followed by the binary form
+// stream, which begins with "TPF0". Its text form is what the IDE shows:
+// "object Name: Class" lines, properties two spaces deeper, lines ending in
+// CR LF.
+
+#include <string>
+#include <string_view>
+
+#include "platform/bytes.h"
+#include "platform/errors.h"
+
+namespace orv {
+
+// A form text that cannot be read; the message names the line and column.
+class EParserError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Converts a binary form file, header included, to its text form. Raises
+// EReadError: "Invalid stream format" for a file that is not a binary form
+// file, and a message that says what and where for a damaged stream.
+std::string FormFileToText(TByteSpan formFile);
+
+// Converts a form text to a binary form file, header included. Raises
+// EParserError for a text that is not a form.
+TBytes TextToFormFile(std::string_view text);
+
+}  // namespace orv
