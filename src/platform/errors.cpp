@@ -12,14 +12,12 @@ std::string WithDetail(std::string message, std::string_view detail) {
 }
 }  // namespace
 
-EFOpenError::EFOpenError(std::string_view fileName)
-    : Exception("Cannot open file " + std::string(fileName)) {}
+EFOpenError::EFOpenError(std::string_view fileName) : Exception("Cannot open file " + std::string(fileName)) {}
 
 EFOpenError::EFOpenError(std::string_view fileName, std::string_view detail)
     : Exception(WithDetail("Cannot open file " + std::string(fileName), detail)) {}
 
-EFCreateError::EFCreateError(std::string_view fileName)
-    : Exception("Cannot create file " + std::string(fileName)) {}
+EFCreateError::EFCreateError(std::string_view fileName) : Exception("Cannot create file " + std::string(fileName)) {}
 
 EFCreateError::EFCreateError(std::string_view fileName, std::string_view detail)
     : Exception(WithDetail("Cannot create file " + std::string(fileName), detail)) {}
@@ -32,7 +30,6 @@ EConvertError EConvertError::InvalidInteger(std::string_view text) {
   return EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-EListError::EListError(int64_t index)
-    : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
+EListError::EListError(int64_t index) : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
 
 }  // namespace orv

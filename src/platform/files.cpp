@@ -57,8 +57,7 @@ TFd OpenExclusive(const std::string& fileName, int flags, mode_t mode = 0666) {
   TFd fd(::open(fileName.c_str(), flags | O_CLOEXEC, mode));
   if (!fd.Valid()) return fd;
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
-    return TFd();
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return TFd();
   return fd;
 }
 

@@ -1,0 +1,444 @@
+#include "locale_source_icu.h"
+
+#include <unicode/calendar.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "code_page.h"
+#include "windows_locales.h"
+
+namespace orv {
+
+namespace {
+
+using icu::UnicodeString;
+
+constexpr UChar kQuote = u'\'';
+constexpr UChar kCurrencySign = u'\u00A4';
+
+bool IsPatternLetter(UChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool IsSpace(UChar c) { return c == u' ' || c == u'\u00A0' || c == u'\u202F'; }
+
+UnicodeString Trimmed(const UnicodeString& text) {
+  int32_t begin = 0;
+  int32_t end = text.length();
+  while (begin < end && IsSpace(text[begin])) ++begin;
+  while (end > begin && IsSpace(text[end - 1])) --end;
+  return UnicodeString(text, begin, end - begin);
+}
+
+// One piece of an ICU date or time pattern: a run of one field letter, or
+// literal text (quotes resolved).
+struct TPatternPiece {
+  UChar Letter = 0;  // 0 for literal text
+  int32_t Count = 0;
+  UnicodeString Text;
+};
+
+std::vector<TPatternPiece> SplitPattern(const UnicodeString& pattern) {
+  std::vector<TPatternPiece> pieces;
+  auto literal = [&pieces]() -> UnicodeString& {
+    if (pieces.empty() || pieces.back().Letter != 0) pieces.push_back({});
+    return pieces.back().Text;
+  };
+  int32_t i = 0;
+  while (i < pattern.length()) {
+    const UChar c = pattern[i];
+    if (c == kQuote) {
+      if (i + 1 < pattern.length() && pattern[i + 1] == kQuote) {
+        literal() += kQuote;
+        i += 2;
+        continue;
+      }
+      ++i;
+      while (i < pattern.length()) {
+        if (pattern[i] == kQuote) {
+          if (i + 1 < pattern.length() && pattern[i + 1] == kQuote) {
+            literal() += kQuote;
+            i += 2;
+            continue;
+          }
+          break;
+        }
+        literal() += pattern[i++];
+      }
+      ++i;  // the closing quote
+    } else if (IsPatternLetter(c)) {
+      int32_t count = 1;
+      while (i + count < pattern.length() && pattern[i + count] == c) ++count;
+      pieces.push_back({c, count, {}});
+      i += count;
+    } else {
+      literal() += c;
+      ++i;
+    }
+  }
+  return pieces;
+}
+
+enum class TYearForm {
+  FourDigits,  // the year always in four digits (yyyy)
+  AsGiven,     // yy stays, any other year becomes yyyy
+  EraYear      // the year in the era, y or yy
+};
+
+// An ICU date pattern as a Windows date picture: d, M, y and g as Windows
+// uses them, ddd and dddd for day names, other fields left out, literal text
+// with letters in quotes.
+UnicodeString WindowsDatePicture(const UnicodeString& pattern, TYearForm yearForm) {
+  UnicodeString picture;
+  for (const TPatternPiece& piece : SplitPattern(pattern)) {
+    const int32_t n = piece.Count;
+    switch (piece.Letter) {
+      case 0: {
+        bool hasLetter = false;
+        for (int32_t i = 0; i < piece.Text.length(); ++i) hasLetter = hasLetter || IsPatternLetter(piece.Text[i]);
+        if (hasLetter) {
+          picture += kQuote;
+          picture += piece.Text;
+          picture += kQuote;
+        } else {
+          picture += piece.Text;
+        }
+        break;
+      }
+      case u'G':
+        picture += u"gg";
+        break;
+      case u'y':
+      case u'Y':
+      case u'u':
+        if (yearForm == TYearForm::FourDigits || (yearForm == TYearForm::AsGiven && n != 2)) {
+          picture += u"yyyy";
+        } else {
+          picture += n == 2 ? u"yy" : u"y";
+        }
+        break;
+      case u'M':
+      case u'L':
+        picture += UnicodeString(u"MMMM", n < 4 ? n : 4);
+        break;
+      case u'd':
+        picture += n == 1 ? u"d" : u"dd";
+        break;
+      case u'E':
+      case u'c':
+      case u'e':
+        picture += n < 4 ? u"ddd" : u"dddd";
+        break;
+      default:
+        break;
+    }
+  }
+  return picture;
+}
+
+bool IsHourLetter(UChar c) { return c == u'h' || c == u'H' || c == u'k' || c == u'K'; }
+
+bool IsDayPeriodLetter(UChar c) { return c == u'a' || c == u'b' || c == u'B'; }
+
+struct TTimeItems {
+  int ITime = 0;
+  int ITLZero = 0;
+  int ITimeMarkPosn = 0;
+  UnicodeString Separator = u":";
+};
+
+// The clock, the leading zero, the marker's place and the separator of a
+// short time pattern ("h:mm a", "HH:mm", "a h:mm").
+TTimeItems TimeItemsOf(const UnicodeString& pattern) {
+  TTimeItems items;
+  const std::vector<TPatternPiece> pieces = SplitPattern(pattern);
+  bool markerSeen = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TPatternPiece& piece = pieces[i];
+    if (IsDayPeriodLetter(piece.Letter)) markerSeen = true;
+    if (!IsHourLetter(piece.Letter)) continue;
+    items.ITime = piece.Letter == u'H' || piece.Letter == u'k' ? 1 : 0;
+    items.ITLZero = piece.Count >= 2 ? 1 : 0;
+    items.ITimeMarkPosn = items.ITime == 0 && markerSeen ? 1 : 0;
+    if (i + 1 < pieces.size() && pieces[i + 1].Letter == 0) {
+      const UnicodeString separator = Trimmed(pieces[i + 1].Text);
+      if (!separator.isEmpty()) items.Separator = separator;
+    }
+    break;
+  }
+  return items;
+}
+
+// The first literal text between two fields of a short date pattern.
+UnicodeString DateSeparatorOf(const UnicodeString& pattern) {
+  const std::vector<TPatternPiece> pieces = SplitPattern(pattern);
+  for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+    if (pieces[i].Letter != 0 || pieces[i - 1].Letter == 0 || pieces[i + 1].Letter == 0) continue;
+    const UnicodeString separator = Trimmed(pieces[i].Text);
+    return separator.isEmpty() ? pieces[i].Text : separator;
+  }
+  return u"/";
+}
+
+// The shape of a currency pattern: "$" for the symbol, "n" for the number,
+// "-" and parentheses as they stand, " " for a space between them.
+std::u16string CurrencyShape(const UnicodeString& subpattern) {
+  std::u16string shape;
+  bool quoted = false;
+  for (int32_t i = 0; i < subpattern.length(); ++i) {
+    const UChar c = subpattern[i];
+    UChar mark = 0;
+    if (c == kQuote) {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == kCurrencySign) {
+      mark = u'$';
+    } else if (c == u'#' || c == u',' || c == u'.' || c == u'@' || (c >= u'0' && c <= u'9')) {
+      mark = u'n';
+    } else if (c == u'-' || c == u'(' || c == u')') {
+      mark = c;
+    } else if (IsSpace(c)) {
+      mark = u' ';
+    }
+    if (mark != 0 && (shape.empty() || shape.back() != mark || mark == u'-' || mark == u'(' || mark == u')')) {
+      shape += mark;
+    }
+  }
+  while (!shape.empty() && shape.front() == u' ') shape.erase(0, 1);
+  while (!shape.empty() && shape.back() == u' ') shape.pop_back();
+  return shape;
+}
+
+// The Windows codes of LOCALE_ICURRENCY and LOCALE_INEGCURR, by shape.
+const char16_t* const kPositiveShapes[] = {u"$n", u"n$", u"$ n", u"n $"};
+const char16_t* const kNegativeShapes[] = {u"($n)", u"-$n",  u"$-n",  u"$n-",  u"(n$)", u"-n$",  u"n-$",   u"n$-",
+                                           u"-n $", u"-$ n", u"n $-", u"$ n-", u"$ -n", u"n- $", u"($ n)", u"(n $)"};
+
+template <size_t N>
+std::optional<int> ShapeCode(const std::u16string& shape, const char16_t* const (&shapes)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (shape == shapes[i]) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+std::string Utf8(const UnicodeString& text) {
+  std::string result;
+  text.toUTF8String(result);
+  return result;
+}
+
+int CalendarOf(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::string calendar = locale.getKeywordValue<std::string>("calendar", status);
+  if (U_FAILURE(status)) return kCalGregorian;
+  if (calendar == "japanese") return kCalJapan;
+  if (calendar == "roc") return kCalTaiwan;
+  return kCalGregorian;
+}
+
+// The first Gregorian year of the eras Windows knows for a calendar.
+int32_t FirstEraYear(int calendar) { return calendar == kCalJapan ? 1868 : 1912; }
+
+UnicodeString PatternOf(const icu::DateFormat* format) {
+  UnicodeString pattern;
+  if (const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format)) simple->toPattern(pattern);
+  return pattern;
+}
+
+// A month or day name in its stand-alone form (as in a list of names).
+UnicodeString StandAloneName(const icu::Locale& locale, const char16_t* pattern, int32_t year, int32_t month,
+                             int32_t day) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat format(UnicodeString(pattern), locale, status);
+  icu::GregorianCalendar date(year, month, day, status);
+  if (U_FAILURE(status)) return {};
+  UnicodeString name;
+  format.format(date.getTime(status), name);
+  return U_FAILURE(status) ? UnicodeString() : name;
+}
+
+// Windows writes the full month names and the abbreviated day names of the
+// East Slavic languages with a capital ("Январь", "Вс"), the other names in
+// small letters as the language does.
+bool CapitalisesNames(const icu::Locale& locale) {
+  const std::string_view language = locale.getLanguage();
+  return language == "ru" || language == "uk" || language == "be";
+}
+
+UnicodeString Capitalised(UnicodeString name) {
+  if (name.isEmpty()) return name;
+  const UChar32 first = name.char32At(0);
+  return name.replace(0, U16_LENGTH(first), UnicodeString(u_toupper(first)));
+}
+
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+std::string IcuLocaleName(std::string_view posixName) {
+  std::string_view base = posixName;
+  std::string modifier;
+  if (const size_t at = base.find('@'); at != std::string_view::npos) {
+    const std::string_view keywords = base.substr(at + 1);
+    if (keywords.find('=') != std::string_view::npos) modifier = "@" + std::string(keywords);
+    base = base.substr(0, at);
+  }
+  if (const size_t dot = base.find('.'); dot != std::string_view::npos) base = base.substr(0, dot);
+  if (base.empty() || base == "C" || base == "POSIX") return "en_US";
+  return std::string(base) + modifier;
+}
+
+std::string EnvironmentLocaleName(const char* category, const TEnvironment& environment) {
+  for (const char* name : {"LC_ALL", category, "LANG"}) {
+    const char* value = environment(name);
+    if (value != nullptr && *value != '\0') return IcuLocaleName(value);
+  }
+  return "en_US";
+}
+
+TIcuLocaleSource::TIcuLocaleSource(TEnvironment environment)
+    : FEnvironment(environment ? std::move(environment) : TEnvironment(ProcessEnvironment)) {
+  Load();
+}
+
+std::optional<std::string> TIcuLocaleSource::GetLocaleInfo(TLocaleItem item) {
+  const auto index = static_cast<size_t>(item);
+  return index < FItems.size() ? FItems[index] : std::nullopt;
+}
+
+bool TIcuLocaleSource::DbcsEnabled() { return IsDoubleByteCodePage(FCodePage); }
+
+std::array<bool, 256> TIcuLocaleSource::LeadBytes() { return CodePageLeadBytes(FCodePage); }
+
+std::vector<std::string> TIcuLocaleSource::EnumCalendarInfo(int calendar, TCalendarItem item) {
+  if (calendar != FCalendar || calendar == kCalGregorian) return {};
+  return item == TCalendarItem::EraString ? FEraNames : FEraOffsets;
+}
+
+void TIcuLocaleSource::Load() {
+  auto locale = [this](const char* category) {
+    return icu::Locale::createFromName(EnvironmentLocaleName(category, FEnvironment).c_str());
+  };
+  const icu::Locale time = locale("LC_TIME");
+  const icu::Locale numeric = locale("LC_NUMERIC");
+  const icu::Locale monetary = locale("LC_MONETARY");
+  const icu::Locale characters = locale("LC_CTYPE");
+
+  FCodePage = WindowsLocaleOf(characters.getLanguage(), characters.getScript(), characters.getCountry()).AnsiCodePage;
+  FThreadLocale = WindowsLocaleOf(time.getLanguage(), time.getScript(), time.getCountry()).Lcid;
+  FCalendar = CalendarOf(time);
+  FItems = {};
+  FEraNames.clear();
+  FEraOffsets.clear();
+
+  auto setText = [this](TLocaleItem item, const UnicodeString& text) {
+    FItems[static_cast<size_t>(item)] = Utf8ToCodePage(Utf8(text), FCodePage);
+  };
+  auto setNumber = [this](TLocaleItem item, int value) { FItems[static_cast<size_t>(item)] = std::to_string(value); };
+
+  // Dates and times.
+  const bool eraCalendar = FCalendar != kCalGregorian;
+  std::unique_ptr<icu::DateFormat> shortDate(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, time));
+  std::unique_ptr<icu::DateFormat> fullDate(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, time));
+  std::unique_ptr<icu::DateFormat> shortTime(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, time));
+  const UnicodeString shortPattern = PatternOf(shortDate.get());
+  setText(TLocaleItem::SShortDate,
+          WindowsDatePicture(shortPattern, eraCalendar ? TYearForm::EraYear : TYearForm::FourDigits));
+  setText(TLocaleItem::SLongDate,
+          WindowsDatePicture(PatternOf(fullDate.get()), eraCalendar ? TYearForm::EraYear : TYearForm::AsGiven));
+  setText(TLocaleItem::SDate, DateSeparatorOf(shortPattern));
+  setNumber(TLocaleItem::ICalendarType, FCalendar);
+  setNumber(TLocaleItem::IOptionalCalendar, FCalendar);
+
+  UErrorCode status = U_ZERO_ERROR;
+  if (const auto* format = dynamic_cast<const icu::SimpleDateFormat*>(shortTime.get())) {
+    const TTimeItems items = TimeItemsOf(PatternOf(format));
+    setNumber(TLocaleItem::ITime, items.ITime);
+    setNumber(TLocaleItem::ITLZero, items.ITLZero);
+    setNumber(TLocaleItem::ITimeMarkPosn, items.ITimeMarkPosn);
+    setText(TLocaleItem::STime, items.Separator);
+    int32_t count = 0;
+    const UnicodeString* amPm = format->getDateFormatSymbols()->getAmPmStrings(count);
+    if (count >= 2) {
+      setText(TLocaleItem::S1159, amPm[0]);
+      setText(TLocaleItem::S2359, amPm[1]);
+    }
+  }
+
+  // Month and day names; 1 January 2024 was a Monday.
+  const bool capitalise = CapitalisesNames(time);
+  for (int month = 1; month <= 12; ++month) {
+    const UnicodeString name = StandAloneName(time, u"LLLL", 2024, month - 1, 15);
+    setText(AbbrevMonthNameItem(month), StandAloneName(time, u"LLL", 2024, month - 1, 15));
+    setText(MonthNameItem(month), capitalise ? Capitalised(name) : name);
+  }
+  for (int day = 1; day <= 7; ++day) {
+    const UnicodeString abbreviation = StandAloneName(time, u"ccc", 2024, UCAL_JANUARY, day);
+    setText(AbbrevDayNameItem(day), capitalise ? Capitalised(abbreviation) : abbreviation);
+    setText(DayNameItem(day), StandAloneName(time, u"cccc", 2024, UCAL_JANUARY, day));
+  }
+
+  // Numbers.
+  const icu::DecimalFormatSymbols numberSymbols(numeric, status);
+  if (U_SUCCESS(status)) {
+    setText(TLocaleItem::SThousand, numberSymbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    setText(TLocaleItem::SDecimal, numberSymbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+  }
+
+  // Currency.
+  status = U_ZERO_ERROR;
+  const icu::DecimalFormatSymbols currencySymbols(monetary, status);
+  if (U_SUCCESS(status))
+    setText(TLocaleItem::SCurrency, currencySymbols.getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
+  status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> currency(icu::NumberFormat::createCurrencyInstance(monetary, status));
+  if (auto* decimal = dynamic_cast<icu::DecimalFormat*>(currency.get()); decimal != nullptr && U_SUCCESS(status)) {
+    UnicodeString pattern;
+    decimal->toPattern(pattern);
+    const int32_t semicolon = pattern.indexOf(u';');
+    const UnicodeString positive = semicolon < 0 ? pattern : UnicodeString(pattern, 0, semicolon);
+    const std::u16string positiveShape = CurrencyShape(positive);
+    const std::u16string negativeShape =
+        semicolon < 0 ? u"-" + positiveShape : CurrencyShape(UnicodeString(pattern, semicolon + 1));
+    if (auto code = ShapeCode(positiveShape, kPositiveShapes)) setNumber(TLocaleItem::ICurrency, *code);
+    if (auto code = ShapeCode(negativeShape, kNegativeShapes)) setNumber(TLocaleItem::INegCurr, *code);
+    setNumber(TLocaleItem::ICurrDigits, decimal->getMaximumFractionDigits());
+  }
+
+  // Eras of an era calendar, the newest first, with the Gregorian year each
+  // began in.
+  if (eraCalendar) {
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(time, status));
+    const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(shortDate.get());
+    icu::GregorianCalendar gregorian(status);
+    if (U_SUCCESS(status) && calendar != nullptr && simple != nullptr) {
+      int32_t count = 0;
+      const UnicodeString* eras = simple->getDateFormatSymbols()->getEras(count);
+      for (int32_t era = count - 1; era >= 0; --era) {
+        calendar->clear();
+        calendar->set(UCAL_ERA, era);
+        calendar->set(UCAL_YEAR, 1);
+        calendar->set(UCAL_MONTH, UCAL_DECEMBER);
+        calendar->set(UCAL_DATE, 31);
+        gregorian.setTime(calendar->getTime(status), status);
+        const int32_t firstYear = gregorian.get(UCAL_EXTENDED_YEAR, status);
+        if (U_FAILURE(status) || firstYear < FirstEraYear(FCalendar)) break;
+        FEraNames.push_back(Utf8ToCodePage(Utf8(eras[era]), FCodePage));
+        FEraOffsets.push_back(std::to_string(firstYear));
+      }
+    }
+  }
+}
+
+std::unique_ptr<TLocaleSource> CreatePlatformLocaleSource() { return std::make_unique<TIcuLocaleSource>(); }
+
+}  // namespace orv

@@ -1,0 +1,22 @@
+#pragma once
+
+// What Windows calls a locale: its identifier (LCID: primary language in the
+// low 10 bits, sublanguage in the 6 bits above) and the ANSI code page its
+// language is written in. For the platforms that name locales by language,
+// script and country instead.
+
+#include <cstdint>
+#include <string_view>
+
+namespace orv {
+
+struct TWindowsLocale {
+  uint32_t Lcid = 0;             // 0 for a language Windows gives no identifier here
+  uint32_t AnsiCodePage = 1252;  // 1252 for a language without an entry
+};
+
+// language: ISO 639 code ("de"); script: ISO 15924 code or empty ("Latn");
+// country: ISO 3166 code or empty ("AT").
+TWindowsLocale WindowsLocaleOf(std::string_view language, std::string_view script, std::string_view country);
+
+}  // namespace orv
