@@ -2,6 +2,10 @@
 // the ANSI locale functions.
 
 #include <windows.h>
+// windows.h maps these names to their A or W functions; here they name the
+// operations of TLocaleSource, and the A functions are called by name.
+#undef GetLocaleInfo
+#undef EnumCalendarInfo
 
 #include "locale_source.h"
 
