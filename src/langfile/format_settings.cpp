@@ -23,7 +23,7 @@ const char* const kShortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sa
 const char* const kLongDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 std::optional<std::string> ReadItem(TLocaleSource& source, TLocaleItem item) {
-  std::optional<std::string> text = source.GetLocaleInfo(item);
+  std::optional<std::string> text = source.LocaleInfo(item);
   if (text && text->size() > kMaxLocaleText) return std::nullopt;
   return text;
 }
@@ -73,9 +73,9 @@ void ReadEras(TLocaleSource& source, TFormatSettings& s) {
   if (!source.DbcsEnabled()) return;
   const int calendar = ReadNumber(source, TLocaleItem::IOptionalCalendar, kCalGregorian);
   if (!IsEraCalendar(calendar)) return;
-  const std::vector<std::string> names = source.EnumCalendarInfo(calendar, TCalendarItem::EraString);
+  const std::vector<std::string> names = source.CalendarInfo(calendar, TCalendarItem::EraString);
   for (size_t i = 0; i < names.size() && i < s.EraNames.size(); ++i) s.EraNames[i] = names[i];
-  const std::vector<std::string> offsets = source.EnumCalendarInfo(calendar, TCalendarItem::IYearOffsetRange);
+  const std::vector<std::string> offsets = source.CalendarInfo(calendar, TCalendarItem::IYearOffsetRange);
   for (size_t i = 0; i < offsets.size() && i < s.EraYearOffsets.size(); ++i) {
     s.EraYearOffsets[i] = TryStrToInt(offsets[i]).value_or(0);
   }

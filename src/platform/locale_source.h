@@ -70,7 +70,7 @@ class TLocaleSource {
 
   // The item's text in the system's ANSI code page, as GetLocaleInfoA gives
   // it, whole (however long); nothing when the locale has no such item.
-  virtual std::optional<std::string> GetLocaleInfo(TLocaleItem item) = 0;
+  virtual std::optional<std::string> LocaleInfo(TLocaleItem item) = 0;
 
   // The locale identifier of the program's thread (GetThreadLocale): primary
   // language in the low 10 bits, sublanguage above it.
@@ -87,7 +87,7 @@ class TLocaleSource {
   // The texts EnumCalendarInfoA enumerates for one calendar of the thread's
   // locale, in the order given; empty when the calendar is not one of the
   // locale's.
-  virtual std::vector<std::string> EnumCalendarInfo(int calendar, TCalendarItem item) = 0;
+  virtual std::vector<std::string> CalendarInfo(int calendar, TCalendarItem item) = 0;
 
   // Sets the thread to the user's default locale (SetThreadLocale with
   // LOCALE_USER_DEFAULT), before the settings are read again after the

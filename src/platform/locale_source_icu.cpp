@@ -309,7 +309,7 @@ TIcuLocaleSource::TIcuLocaleSource(TEnvironment environment)
   Load();
 }
 
-std::optional<std::string> TIcuLocaleSource::GetLocaleInfo(TLocaleItem item) {
+std::optional<std::string> TIcuLocaleSource::LocaleInfo(TLocaleItem item) {
   const auto index = static_cast<size_t>(item);
   return index < FItems.size() ? FItems[index] : std::nullopt;
 }
@@ -318,7 +318,7 @@ bool TIcuLocaleSource::DbcsEnabled() { return IsDoubleByteCodePage(FCodePage); }
 
 std::array<bool, 256> TIcuLocaleSource::LeadBytes() { return CodePageLeadBytes(FCodePage); }
 
-std::vector<std::string> TIcuLocaleSource::EnumCalendarInfo(int calendar, TCalendarItem item) {
+std::vector<std::string> TIcuLocaleSource::CalendarInfo(int calendar, TCalendarItem item) {
   if (calendar != FCalendar || calendar == kCalGregorian) return {};
   return item == TCalendarItem::EraString ? FEraNames : FEraOffsets;
 }

@@ -39,11 +39,11 @@ class TIcuLocaleSource : public TLocaleSource {
   // Reads the locales the environment names (the process's by default).
   explicit TIcuLocaleSource(TEnvironment environment = nullptr);
 
-  std::optional<std::string> GetLocaleInfo(TLocaleItem item) override;
+  std::optional<std::string> LocaleInfo(TLocaleItem item) override;
   uint32_t ThreadLocale() override { return FThreadLocale; }
   bool DbcsEnabled() override;
   std::array<bool, 256> LeadBytes() override;
-  std::vector<std::string> EnumCalendarInfo(int calendar, TCalendarItem item) override;
+  std::vector<std::string> CalendarInfo(int calendar, TCalendarItem item) override;
   // Reads the environment again.
   void UseUserDefaultLocale() override { Load(); }
 

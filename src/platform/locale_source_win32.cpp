@@ -2,10 +2,6 @@
 // the ANSI locale functions.
 
 #include <windows.h>
-// windows.h maps these names to their A or W functions; here they name the
-// operations of TLocaleSource, and the A functions are called by name.
-#undef GetLocaleInfo
-#undef EnumCalendarInfo
 
 #include "locale_source.h"
 
@@ -62,7 +58,7 @@ BOOL CALLBACK CollectCalendarText(LPSTR text) {
 
 class TWin32LocaleSource : public TLocaleSource {
  public:
-  std::optional<std::string> GetLocaleInfo(TLocaleItem item) override {
+  std::optional<std::string> LocaleInfo(TLocaleItem item) override {
     const LCTYPE type = WindowsItem(item);
     const int size = GetLocaleInfoA(GetThreadLocale(), type, nullptr, 0);
     if (size <= 0) return std::nullopt;
@@ -86,7 +82,7 @@ class TWin32LocaleSource : public TLocaleSource {
     return lead;
   }
 
-  std::vector<std::string> EnumCalendarInfo(int calendar, TCalendarItem item) override {
+  std::vector<std::string> CalendarInfo(int calendar, TCalendarItem item) override {
     std::vector<std::string> texts;
     gCalendarTexts = &texts;
     EnumCalendarInfoA(CollectCalendarText, GetThreadLocale(), static_cast<CALID>(calendar),

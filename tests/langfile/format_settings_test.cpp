@@ -28,7 +28,7 @@ class TTestLocaleSource : public TLocaleSource {
     return *this;
   }
 
-  std::optional<std::string> GetLocaleInfo(TLocaleItem item) override {
+  std::optional<std::string> LocaleInfo(TLocaleItem item) override {
     auto it = Items.find(item);
     if (it == Items.end()) return std::nullopt;
     return it->second;
@@ -36,7 +36,7 @@ class TTestLocaleSource : public TLocaleSource {
   uint32_t ThreadLocale() override { return Locale; }
   bool DbcsEnabled() override { return Dbcs; }
   TLeadBytes LeadBytes() override { return Lead; }
-  std::vector<std::string> EnumCalendarInfo(int calendar, TCalendarItem item) override {
+  std::vector<std::string> CalendarInfo(int calendar, TCalendarItem item) override {
     auto it = Calendars.find({calendar, item});
     return it == Calendars.end() ? std::vector<std::string>{} : it->second;
   }

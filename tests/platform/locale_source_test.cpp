@@ -169,14 +169,14 @@ TEST(IcuLocaleSourceTest, EachItemComesFromTheLocaleOfItsCategory) {
                                        {"LC_TIME", "de_DE.UTF-8"},
                                        {"LC_NUMERIC", "fr_FR.UTF-8"},
                                        {"LC_MONETARY", "ru_RU.UTF-8"}}));
-  EXPECT_EQ(source.GetLocaleInfo(MonthNameItem(3)), "M\xE4rz");
-  EXPECT_EQ(source.GetLocaleInfo(TLocaleItem::SShortDate), "dd.MM.yyyy");
-  EXPECT_EQ(source.GetLocaleInfo(TLocaleItem::SDecimal), ",");
-  EXPECT_EQ(source.GetLocaleInfo(TLocaleItem::SThousand), "\xA0");
+  EXPECT_EQ(source.LocaleInfo(MonthNameItem(3)), "M\xE4rz");
+  EXPECT_EQ(source.LocaleInfo(TLocaleItem::SShortDate), "dd.MM.yyyy");
+  EXPECT_EQ(source.LocaleInfo(TLocaleItem::SDecimal), ",");
+  EXPECT_EQ(source.LocaleInfo(TLocaleItem::SThousand), "\xA0");
   // The rouble sign is not in code page 1252, the code page of LC_CTYPE (here LANG).
-  EXPECT_EQ(source.GetLocaleInfo(TLocaleItem::SCurrency), "?");
-  EXPECT_EQ(source.GetLocaleInfo(TLocaleItem::ICurrency), "3");
-  EXPECT_EQ(source.GetLocaleInfo(TLocaleItem::INegCurr), "8");
+  EXPECT_EQ(source.LocaleInfo(TLocaleItem::SCurrency), "?");
+  EXPECT_EQ(source.LocaleInfo(TLocaleItem::ICurrency), "3");
+  EXPECT_EQ(source.LocaleInfo(TLocaleItem::INegCurr), "8");
   // The thread's locale is the one of the dates.
   EXPECT_EQ(source.ThreadLocale(), 0x0407u);
   EXPECT_EQ(source.CodePage(), 1252u);
@@ -244,25 +244,25 @@ TEST(IcuLocaleSourceTest, WindowsCodesFromTheLocalesPatterns) {
   for (const Case& c : cases) {
     TIcuLocaleSource source(Environment({{"LANG", c.locale}}));
     for (const auto& [item, expected] : c.items) {
-      EXPECT_EQ(source.GetLocaleInfo(item), expected) << c.locale << " item " << static_cast<int>(item);
+      EXPECT_EQ(source.LocaleInfo(item), expected) << c.locale << " item " << static_cast<int>(item);
     }
   }
 }
 
 TEST(IcuLocaleSourceTest, JapaneseErasWhereTheLocaleAsksForThem) {
   TIcuLocaleSource japanese(Environment({{"LANG", "ja_JP.UTF-8@calendar=japanese"}}));
-  const std::vector<std::string> names = japanese.EnumCalendarInfo(kCalJapan, TCalendarItem::EraString);
-  const std::vector<std::string> offsets = japanese.EnumCalendarInfo(kCalJapan, TCalendarItem::IYearOffsetRange);
+  const std::vector<std::string> names = japanese.CalendarInfo(kCalJapan, TCalendarItem::EraString);
+  const std::vector<std::string> offsets = japanese.CalendarInfo(kCalJapan, TCalendarItem::IYearOffsetRange);
   // Reiwa, Heisei, Showa, Taisho, Meiji in code page 932, the newest first.
   const std::vector<std::string> expectedNames = {"\x97\xDF\x98\x61", "\x95\xBD\x90\xAC", "\x8F\xBA\x98\x61",
                                                   "\x91\xE5\x90\xB3", "\x96\xBE\x8E\xA1"};
   EXPECT_EQ(names, expectedNames);
   EXPECT_EQ(offsets, (std::vector<std::string>{"2019", "1989", "1926", "1912", "1868"}));
-  EXPECT_TRUE(japanese.EnumCalendarInfo(kCalTaiwan, TCalendarItem::EraString).empty());
+  EXPECT_TRUE(japanese.CalendarInfo(kCalTaiwan, TCalendarItem::EraString).empty());
 
   TIcuLocaleSource gregorian(Environment({{"LANG", "ja_JP.UTF-8"}}));
-  EXPECT_TRUE(gregorian.EnumCalendarInfo(kCalJapan, TCalendarItem::EraString).empty());
-  EXPECT_EQ(gregorian.GetLocaleInfo(TLocaleItem::IOptionalCalendar), "1");
+  EXPECT_TRUE(gregorian.CalendarInfo(kCalJapan, TCalendarItem::EraString).empty());
+  EXPECT_EQ(gregorian.LocaleInfo(TLocaleItem::IOptionalCalendar), "1");
 }
 
 TEST(IcuLocaleSourceTest, ThePlatformSourceReadsTheProcessEnvironment) {
@@ -271,9 +271,9 @@ TEST(IcuLocaleSourceTest, ThePlatformSourceReadsTheProcessEnvironment) {
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   std::unique_ptr<TLocaleSource> source = CreatePlatformLocaleSource();
   setenv("LC_ALL", "ru_RU.UTF-8", 1);
-  EXPECT_EQ(source->GetLocaleInfo(DayNameItem(7)), "Sonntag");
+  EXPECT_EQ(source->LocaleInfo(DayNameItem(7)), "Sonntag");
   source->UseUserDefaultLocale();  // reads the environment again
-  EXPECT_EQ(source->GetLocaleInfo(TLocaleItem::SShortDate), "dd.MM.yyyy");
+  EXPECT_EQ(source->LocaleInfo(TLocaleItem::SShortDate), "dd.MM.yyyy");
   EXPECT_EQ(source->ThreadLocale(), 0x0419u);
   if (savedAll != nullptr) {
     setenv("LC_ALL", saved.c_str(), 1);
