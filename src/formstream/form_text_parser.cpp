@@ -1,5 +1,6 @@
 #include "formstream/form_text_parser.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+constexpr std::array<int8_t, 256> kHexValue = [] {
+  std::array<int8_t, 256> table{};
+  for (auto& value : table) value = -1;
+  for (int i = 0; i < 10; ++i) table[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    table[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
+    table[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
+  }
+  return table;
+}();
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -258,23 +270,32 @@ class TFormTextParser {
     Error("a value expected");
   }
 
+  // Hex digits in pairs up to '}', whitespace anywhere between the pairs.
   void ParseBinary() {
-    FBytes.clear();
+    const size_t close = FText.find('}', FPos);
+    FBytes.resize(((close == std::string_view::npos ? FText.size() : close) - FPos) / 2);
+    size_t length = 0;
     for (;;) {
+      while (FPos + 1 < FText.size()) {  // the common case: a run of digit pairs
+        const int high = kHexValue[static_cast<unsigned char>(FText[FPos])];
+        const int low = kHexValue[static_cast<unsigned char>(FText[FPos + 1])];
+        if ((high | low) < 0) break;
+        FBytes[length++] = static_cast<char>(high * 16 + low);
+        FPos += 2;
+      }
       SkipSpace();
-      char c = Peek();
+      const char c = Peek();
       if (c == '}') {
         ++FPos;
         break;
       }
-      int high = HexDigit(c);
-      if (high < 0) Error(AtEnd() ? "'}' expected" : "a hex digit expected");
-      ++FPos;
-      int low = HexDigit(Peek());
-      if (low < 0) Error("a second hex digit expected");
-      ++FPos;
-      FBytes.push_back(static_cast<char>(high * 16 + low));
+      if (HexDigit(c) < 0) Error(AtEnd() ? "'}' expected" : "a hex digit expected");
+      if (HexDigit(FPos + 1 < FText.size() ? FText[FPos + 1] : '\0') < 0) {
+        ++FPos;
+        Error("a second hex digit expected");
+      }
     }
+    FBytes.resize(length);
     FHandler.Binary(FBytes);
   }
 

@@ -273,18 +273,23 @@ void TFormTextWriter::Ident(std::string_view name) {
 void TFormTextWriter::Binary(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   StartValue();
-  FOut.push_back('{');
-  const int indent = FLineIndent + 2;
+  const size_t indent = static_cast<size_t>(FLineIndent + 2);
+  const size_t lines = (bytes.size() + 31) / 32;
+  size_t at = FOut.size();
+  FOut.resize(at + 2 + lines * (2 + indent) + bytes.size() * 2);
+  char* out = FOut.data();
+  out[at++] = '{';
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i % 32 == 0) {
-      NewLine();
-      Spaces(indent);
+      out[at++] = '\r';
+      out[at++] = '\n';
+      for (size_t j = 0; j < indent; ++j) out[at++] = ' ';
     }
     const auto code = static_cast<unsigned char>(bytes[i]);
-    FOut.push_back(kHex[code >> 4]);
-    FOut.push_back(kHex[code & 15]);
+    out[at++] = kHex[code >> 4];
+    out[at++] = kHex[code & 15];
   }
-  FOut.push_back('}');
+  out[at++] = '}';
   EndValue();
 }
 
