@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formstream/extended_float.h"
 #include "formstream/form_stream.h"
 #include "test_support.h"
 
@@ -40,6 +41,44 @@ TEST(FormFixturesTest, TheGivenTextReadsAsTheGivenBytes) {
     const TBytes form = ReadBytes(DataPath("forms/" + name + ".dfm"));
     const std::string text = AsString(ReadBytes(DataPath("forms/" + name + ".txt")));
     EXPECT_EQ(TextToFormFile(text), form);
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Our text is the fixture's text line for line. Object, property, item and
+// end lines match byte for byte; the lines inside a list or binary data may
+// stand at another depth (the generator indents some of them at a fixed
+// depth), and a float may be spelt differently ("1.000000000000000000" is
+// our "1.0") as long as it names the same value.
+TEST(FormFixturesTest, OurTextIsTheGivenText) {
+  for (const std::string& name : kForms) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> ours = Lines(FormFileToText(ReadBytes(DataPath("forms/" + name + ".dfm"))));
+    const std::vector<std::string> given = Lines(AsString(ReadBytes(DataPath("forms/" + name + ".txt"))));
+    ASSERT_EQ(ours.size(), given.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      if (ours[i] == given[i]) continue;
+      auto trimmed = [](std::string line) {
+        line.erase(0, line.find_first_not_of(' '));
+        while (!line.empty() && line.back() == ')') line.pop_back();
+        return line;
+      };
+      const std::string a = trimmed(ours[i]), b = trimmed(given[i]);
+      EXPECT_EQ(given[i].find(" = "), std::string::npos) << "line " << i + 1 << ": " << given[i];
+      if (a == b) continue;
+      TFloatBits x, y;
+      ASSERT_EQ(TextToFloat(TFloatKind::Extended, a, x), TNumberParse::Ok) << "line " << i + 1 << ": " << a;
+      ASSERT_EQ(TextToFloat(TFloatKind::Extended, b, y), TNumberParse::Ok) << "line " << i + 1 << ": " << b;
+      EXPECT_EQ(x, y) << "line " << i + 1;
+    }
   }
 }
 
