@@ -145,6 +145,7 @@ struct TFailureCase {
   TLines Text;
   const char* Message;
   TPropList Entries;  // collected before the failure
+  bool FormText;      // a form text all the same, that makes a form file
 };
 
 const TLines kItemA = {"    item", "      P = 'A'", "      I = 1", "    end"};
@@ -161,24 +162,29 @@ const TFailureCase kFailureCases[] = {
     {"an item with a third property",
      FormWith({"    item", "      P = 'B'", "      I = 2", "      X = 3", "    end>"}),
      "Not a right Collecltion object",
-     {{"F.A", 1}, {"F.B", 2}}},
+     {{"F.A", 1}, {"F.B", 2}},
+     true},
     {"a second value that is not a number",
      FormWith({"    item", "      P = 'B'", "      I = abc", "    end>"}),
      "'abc' is not a valid integer value",
-     {{"F.A", 1}}},
+     {{"F.A", 1}},
+     true},
     {"a quoted second value",
      FormWith({"    item", "      P = 'B'", "      I = '7'", "    end>"}),
      "''7'' is not a valid integer value",
-     {{"F.A", 1}}},
+     {{"F.A", 1}},
+     true},
     {"a second value beyond 32 bits",
      FormWith({"    item", "      P = 'B'", "      I = 2147483648", "    end>"}),
      "'2147483648' is not a valid integer value",
-     {{"F.A", 1}}},
-    {"not an item", FormWith({"    Left = 1", "  >"}), "Not a right Collecltion object", {{"F.A", 1}}},
+     {{"F.A", 1}},
+     true},
+    {"not an item", FormWith({"    Left = 1", "  >"}), "Not a right Collecltion object", {{"F.A", 1}}, false},
     {"the text ends inside the collection",
      {"object F: TF", "  LangProps = <", "    item", "      P = 'A'"},
      "'' is not a valid integer value",
-     {}},
+     {},
+     false},
 };
 
 TEST(FormConverterTest, FailuresKeepEarlierEntriesAndTheText) {
