@@ -11,15 +11,6 @@ namespace {
 constexpr char kFormDelimiters[] = "=<>:";
 constexpr char kLangProps[] = "LangProps";
 
-// One cut: from the first letter of LangProps up to, not including, the first
-// token after the collection.
-struct TCutRange {
-  int32_t StartLine = -1;
-  int32_t StartColumn = -1;
-  int32_t EndLine = -1;
-  int32_t EndColumn = -1;
-};
-
 // Whether the parser stands on a LangProps property: the unquoted name as the
 // first token of its line, followed on that line by "=" and "<".
 bool AtLangPropsProperty(const TStringsParser& parser, const std::vector<std::string>& lines) {
@@ -44,7 +35,9 @@ int TFormConverter::CutFormText(std::vector<std::string>& lines, TPropList& entr
   parser.First();
   FFormName = parser.Next();
 
-  std::vector<TCutRange> ranges;
+  // Each cut runs from the first letter of LangProps up to, not including,
+  // the first token after the collection.
+  std::vector<TTextRange> ranges;
   int32_t shownLine = -1;
   while (!parser.Eof()) {
     if (parser.Line() % 10 == 0 && parser.Line() != shownLine) {
@@ -52,7 +45,7 @@ int TFormConverter::CutFormText(std::vector<std::string>& lines, TPropList& entr
       if (FObserver) FObserver->LineChanged(shownLine);
     }
     if (AtLangPropsProperty(parser, lines)) {
-      TCutRange range;
+      TTextRange range;
       range.StartLine = parser.Line();
       range.StartColumn = parser.TokenStart();
       ReadLangProps(parser, entries);
@@ -65,11 +58,7 @@ int TFormConverter::CutFormText(std::vector<std::string>& lines, TPropList& entr
     parser.Next();
   }
 
-  // From the last range to the first, so that the lines and columns of the
-  // ranges before stay where they were read.
-  for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
-    DeleteTextRange(lines, range->StartLine, range->StartColumn, range->EndLine, range->EndColumn);
-  }
+  DeleteTextRanges(lines, ranges);
   return static_cast<int>(ranges.size());
 }
 

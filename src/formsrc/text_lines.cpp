@@ -62,4 +62,49 @@ void DeleteTextRange(std::vector<std::string>& lines, int32_t startLine, int32_t
   lines.erase(lines.begin() + startLine + 1, lines.begin() + endLine + 1);
 }
 
+void DeleteTextRanges(std::vector<std::string>& lines, const std::vector<TTextRange>& ranges) {
+  if (ranges.empty()) return;
+  // Every range in the list and after the one before it: then each piece of
+  // text that stays lies between the end of one range and the start of the
+  // next.
+  int32_t lastLine = 0;
+  for (const TTextRange& range : ranges) {
+    CheckListIndex(range.StartLine, lines.size());
+    CheckListIndex(range.EndLine, lines.size());
+    if (range.StartLine < lastLine) throw EListError(range.StartLine);
+    if (range.EndLine < range.StartLine) throw EListError(range.EndLine);
+    lastLine = range.EndLine;
+  }
+
+  std::vector<std::string> result;
+  result.reserve(lines.size());
+  std::string current;  // the line being joined
+  size_t line = 0;      // where the text that stays goes on
+  size_t column = 0;    // an index into that line
+  // Takes the text from the current place up to line ToLine, index ToColumn.
+  const auto keep = [&](size_t toLine, size_t toColumn) {
+    if (toLine == line) {
+      if (toColumn > column) current.append(lines[line], column, toColumn - column);
+      return;
+    }
+    current.append(lines[line], std::min(column, lines[line].size()));
+    result.push_back(std::move(current));
+    for (size_t i = line + 1; i < toLine; ++i) result.push_back(std::move(lines[i]));
+    current.assign(lines[toLine], 0, toColumn);
+  };
+  for (const TTextRange& range : ranges) {
+    const auto startLine = static_cast<size_t>(range.StartLine);
+    const auto endLine = static_cast<size_t>(range.EndLine);
+    size_t start = ColumnIndex(lines[startLine], range.StartColumn);
+    if (startLine == line) start = std::max(start, column);
+    keep(startLine, start);
+    line = endLine;
+    column = ColumnIndex(lines[endLine], range.EndColumn);
+    if (startLine == endLine) column = std::max(column, start);
+  }
+  keep(lines.size() - 1, lines.back().size());
+  result.push_back(std::move(current));
+  lines = std::move(result);
+}
+
 }  // namespace orv

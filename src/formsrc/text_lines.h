@@ -26,4 +26,20 @@ std::string JoinLines(const std::vector<std::string>& lines);
 void DeleteTextRange(std::vector<std::string>& lines, int32_t startLine, int32_t startColumn, int32_t endLine,
                      int32_t endColumn);
 
+// A range of text: from line StartLine, column StartColumn, up to but not
+// including line EndLine, column EndColumn.
+struct TTextRange {
+  int32_t StartLine = -1;
+  int32_t StartColumn = -1;
+  int32_t EndLine = -1;
+  int32_t EndColumn = -1;
+};
+
+// Removes every range from Lines as DeleteTextRange would, the last range
+// first, but in one pass over the lines. The ranges are in text order and do
+// not overlap: each one ends at or before the start of the next. Raises
+// EListError for a line outside the list or ranges out of order, before
+// anything is removed.
+void DeleteTextRanges(std::vector<std::string>& lines, const std::vector<TTextRange>& ranges);
+
 }  // namespace orv

@@ -1,14 +1,18 @@
 #include "app/form_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "formsrc/text_lines.h"
+#include "formstream/form_stream.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace orv {
@@ -17,6 +21,8 @@ namespace {
 using test::AsString;
 using test::DataPath;
 using test::ReadBytes;
+using test::TTempDir;
+using test::WriteBytes;
 using TLines = std::vector<std::string>;
 
 // The bindings of a fixture: one "name<TAB>value" line each.
@@ -235,6 +241,208 @@ TEST(FormConverterTest, ReportsEveryTenthLine) {
     EXPECT_EQ(observer.Lines, c.Shown);
     EXPECT_TRUE(observer.Files.empty());
   }
+}
+
+// The whole pass on form files.
+
+class FileFaultsGuard {
+ public:
+  ~FileFaultsGuard() { FileFaults() = TFileFaults(); }
+};
+
+TLines TrimmedLines(const TLines& lines) {
+  TLines trimmed;
+  for (const std::string& line : lines) {
+    const size_t first = line.find_first_not_of(' ');
+    trimmed.push_back(first == std::string::npos ? std::string() : line.substr(first));
+  }
+  return trimmed;
+}
+
+// The text with each LangProps property's lines left out, every line trimmed:
+// what the cut text reads once the indentation is set aside.
+TLines WithoutLangPropsLines(const TLines& lines) {
+  TLines kept;
+  bool inside = false;
+  for (const std::string& line : TrimmedLines(lines)) {
+    if (!inside && line.starts_with("LangProps = <")) {
+      inside = line != "LangProps = <>";
+      continue;
+    }
+    if (inside) {
+      inside = !line.ends_with("end>");
+      continue;
+    }
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+TEST(FormConverterFileTest, FixtureFormsAreCutInPlace) {
+  const std::vector<std::string> names = FixtureNames("forms", ".dfm");
+  ASSERT_GE(names.size(), 13u);
+  TTempDir dir;
+  // The user's own files that a form pass must never touch.
+  WriteBytes(dir / "__temp.txt", std::string("own __temp.txt\r\n"));
+  for (const std::string& name : names) {
+    WriteBytes(dir / (name + ".dfm"), ReadBytes(DataPath("forms/" + name + ".dfm")));
+    WriteBytes(dir / (name + ".txt"), "own text of " + name + "\r\n");
+  }
+  WriteBytes(dir / "Main.dfm", ReadBytes(DataPath("forms/Form3.dfm")));
+  WriteBytes(dir / "Main.txt", std::string("object Main\r\n"));
+  const std::vector<std::string> entriesBefore = dir.Entries();
+
+  TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
+  TPropList expected = runList;
+  TRecordingObserver observer;
+  TFormConverter converter(runList, &observer);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    converter.ConvertFormFile(dir / (name + ".dfm"));
+    EXPECT_EQ(converter.FormName(), name);
+    EXPECT_TRUE(ReadBytes(dir / (name + ".dfm")) == ReadBytes(DataPath("forms/" + name + ".expected.dfm")));
+    const TPropList bindings = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
+    expected.insert(expected.end(), bindings.begin(), bindings.end());
+  }
+  converter.ConvertFormFile(dir / "Main.dfm");
+  EXPECT_TRUE(ReadBytes(dir / "Main.dfm") == ReadBytes(DataPath("forms/Form3.expected.dfm")));
+  const TPropList mainBindings = ReadBindings(DataPath("forms/Form3.bindings.tsv"));
+  expected.insert(expected.end(), mainBindings.begin(), mainBindings.end());
+
+  EXPECT_TRUE(runList == expected);
+  std::vector<std::string> captions = names;
+  captions.push_back("Main");
+  EXPECT_EQ(observer.Files, captions);
+  EXPECT_EQ(dir.Entries(), entriesBefore);
+  EXPECT_EQ(AsString(ReadBytes(dir / "__temp.txt")), "own __temp.txt\r\n");
+  EXPECT_EQ(AsString(ReadBytes(dir / "Main.txt")), "object Main\r\n");
+  for (const std::string& name : names)
+    EXPECT_EQ(AsString(ReadBytes(dir / (name + ".txt"))), "own text of " + name + "\r\n");
+}
+
+TEST(FormConverterFileTest, DotInTheDirectoryName) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir / "my.project");
+  WriteBytes(dir / "my.txt", std::string("beside the project"));
+  const std::string form = dir / "my.project/Form2.dfm";
+  WriteBytes(form, ReadBytes(DataPath("forms/Form2.dfm")));
+  TPropList runList;
+  TRecordingObserver observer;
+  TFormConverter converter(runList, &observer);
+  converter.ConvertFormFile(form);
+  EXPECT_EQ(observer.Files, std::vector<std::string>{"Form2"});
+  EXPECT_EQ(runList, ReadBindings(DataPath("forms/Form2.bindings.tsv")));
+  EXPECT_TRUE(ReadBytes(form) == ReadBytes(DataPath("forms/Form2.expected.dfm")));
+  EXPECT_EQ(AsString(ReadBytes(dir / "my.txt")), "beside the project");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"my.project", "my.txt"}));
+}
+
+TEST(FormConverterFileTest, BindingsFormKeepsWhatIsNotTheProperty) {
+  const TBytes form = ReadBytes(DataPath("forms-extra/Bindings.dfm"));
+  TPropList runList;
+  TPropList entries;
+  TFormConverter converter(runList, nullptr);
+  const TBytes cut = converter.CutFormFile(form, entries);
+  EXPECT_EQ(entries, ReadBindings(DataPath("forms-extra/Bindings.tsv")));
+  EXPECT_TRUE(runList.empty());
+
+  const TLines before = SplitLines(FormFileToText(form));
+  const TLines after = SplitLines(FormFileToText(cut));
+  EXPECT_EQ(CountLines(before, IsLangPropsLine), 2u);
+  EXPECT_EQ(CountLines(after, IsLangPropsLine), 0u);
+  const auto isCaption = [](const std::string& l) { return l.ends_with("= 'LangProps'"); };
+  const auto isComponent = [](const std::string& l) { return l.find(" LangProps: ") != std::string::npos; };
+  EXPECT_GE(CountLines(after, isCaption), 1u);
+  EXPECT_EQ(CountLines(after, isCaption), CountLines(before, isCaption));
+  EXPECT_GE(CountLines(after, isComponent), 1u);
+  EXPECT_EQ(CountLines(after, isComponent), CountLines(before, isComponent));
+  EXPECT_EQ(TrimmedLines(after), WithoutLangPropsLines(before));
+}
+
+TEST(FormConverterFileTest, FormWithoutLangPropsIsNotRewritten) {
+  TTempDir dir;
+  const std::string form = dir / "Form7.dfm";
+  WriteBytes(form, ReadBytes(DataPath("forms/Form7.dfm")));
+  struct stat before {};
+  ASSERT_EQ(::stat(form.c_str(), &before), 0);
+  TPropList runList;
+  TFormConverter converter(runList, nullptr);
+  converter.ConvertFormFile(form);
+  struct stat after {};
+  ASSERT_EQ(::stat(form.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(runList.empty());
+  EXPECT_TRUE(ReadBytes(form) == ReadBytes(DataPath("forms/Form7.dfm")));
+}
+
+struct TFileFailureCase {
+  const char* Name;
+  TBytes Form;
+  const char* Message;  // null: any message
+  TPropList Entries;
+};
+
+TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
+  std::vector<TFileFailureCase> cases;
+  for (const TFailureCase& c : kFailureCases) {
+    if (!c.FormText) continue;
+    cases.push_back({c.Name, TextToFormFile(JoinLines(c.Text)), c.Message, c.Entries});
+  }
+  for (const char* name : {"TextForm", "BadSignature", "BadType", "Truncated", "BadValue", "Empty"}) {
+    cases.push_back({name, ReadBytes(DataPath(std::string("forms-extra/") + name + ".dfm")), nullptr, {}});
+  }
+  for (const TFileFailureCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    const std::string form = dir / "Form1.dfm";
+    WriteBytes(form, c.Form);
+    TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
+    TPropList expected = runList;
+    expected.insert(expected.end(), c.Entries.begin(), c.Entries.end());
+    TFormConverter converter(runList, nullptr);
+    try {
+      converter.ConvertFormFile(form);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      if (c.Message) {
+        EXPECT_EQ(e.Message(), c.Message);
+      }
+    }
+    EXPECT_EQ(runList, expected);
+    EXPECT_TRUE(ReadBytes(form) == c.Form);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Form1.dfm"});
+  }
+}
+
+TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
+  FileFaultsGuard guard;
+  TTempDir dir;
+  const std::string form = dir / "Form2.dfm";
+  const TBytes original = ReadBytes(DataPath("forms/Form2.dfm"));
+  WriteBytes(form, original);
+  TPropList runList;
+  TFormConverter converter(runList, nullptr);
+  for (const bool rename : {true, false}) {
+    FileFaults() = TFileFaults();
+    FileFaults().FailRename = rename;
+    FileFaults().FailWriteAfter = rename ? -1 : 100;
+    EXPECT_THROW(converter.ConvertFormFile(form), Exception);
+    EXPECT_TRUE(ReadBytes(form) == original);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Form2.dfm"});
+  }
+}
+
+TEST(FormConverterFileTest, MissingFile) {
+  TTempDir dir;
+  TPropList runList;
+  TFormConverter converter(runList, nullptr);
+  try {
+    converter.ConvertFormFile(dir / "None.dfm");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file " + (dir / "None.dfm"));
+  }
+  EXPECT_TRUE(dir.Entries().empty());
 }
 
 }  // namespace

@@ -91,5 +91,73 @@ TEST(DeleteTextRangeTest, RefusesLinesOutsideTheList) {
   }
 }
 
+TEST(DeleteTextRangeTest, SeveralRangesInOnePass) {
+  const TLines form = {
+      "object F: TF",       // 0
+      "  LangProps = <>",   // 1
+      "  LangProps = <",    // 2
+      "    item",           // 3
+      "    end>",           // 4
+      "  object A: TA",     // 5
+      "    LangProps = <",  // 6
+      "    end>",           // 7
+      "  end",              // 8
+      "end",                // 9
+  };
+  const struct {
+    const char* Name;
+    TLines Lines;
+    std::vector<TTextRange> Ranges;
+    TLines Expected;
+  } cases[] = {
+      {"ranges that meet, a range on the next lines",
+       form,
+       {{1, 3, 2, 3}, {2, 3, 5, 3}, {6, 5, 8, 3}},
+       {"object F: TF", "  object A: TA", "    end", "end"}},
+      {"up to the end of the last line", {"a", "bc"}, {{0, 1, 1, 3}}, {""}},
+      {"two ranges on one line", {"abcdef", "g"}, {{0, 2, 0, 3}, {0, 4, 0, 6}}, {"acf", "g"}},
+      {"a range on the first line and on the last",
+       {"abc", "d", "efg"},
+       {{0, 1, 0, 2}, {2, 2, 2, 3}},
+       {"bc", "d", "eg"}},
+      {"columns beyond their lines", {"ab", "cd", "ef"}, {{0, 9, 1, 9}}, {"ab", "ef"}},
+      {"no ranges", {"ab"}, {}, {"ab"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLines lines = c.Lines;
+    DeleteTextRanges(lines, c.Ranges);
+    EXPECT_EQ(lines, c.Expected);
+    // The same as one range at a time, from the last to the first.
+    TLines oneByOne = c.Lines;
+    for (auto range = c.Ranges.rbegin(); range != c.Ranges.rend(); ++range) {
+      DeleteTextRange(oneByOne, range->StartLine, range->StartColumn, range->EndLine, range->EndColumn);
+    }
+    EXPECT_EQ(oneByOne, c.Expected);
+  }
+}
+
+TEST(DeleteTextRangeTest, RefusesRangesOutsideTheListOrOutOfOrder) {
+  const struct {
+    std::vector<TTextRange> Ranges;
+    const char* Message;
+  } cases[] = {
+      {{{0, 1, 3, 1}}, "List index out of bounds (3)"},
+      {{{-1, 1, 0, 1}}, "List index out of bounds (-1)"},
+      {{{1, 1, 2, 1}, {0, 1, 1, 1}}, "List index out of bounds (0)"},
+      {{{2, 1, 1, 1}}, "List index out of bounds (1)"},
+  };
+  for (const auto& c : cases) {
+    TLines lines = {"ab", "cd", "ef"};
+    try {
+      DeleteTextRanges(lines, c.Ranges);
+      ADD_FAILURE() << c.Message;
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(lines, (TLines{"ab", "cd", "ef"}));
+  }
+}
+
 }  // namespace
 }  // namespace orv
