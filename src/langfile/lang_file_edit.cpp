@@ -72,25 +72,25 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
   // that came while a larger number was already in the table, the latest of
   // them first (each went in front of its equals), then the records that came
   // while the number was the largest so far, in the order they came (each was
-  // appended). Sorting by that key places every record at once.
-  const size_t n = records.size();
-  std::vector<uint64_t> keys(n);
+  // appended). Sorting by that rank, held in Offset meanwhile, places every
+  // record at once.
+  const int64_t n = static_cast<int64_t>(records.size());
+  if (n > std::numeric_limits<int32_t>::max() / 2) {
+    for (TzIdentRec& rec : records) AddIdent(rec.Ident, rec.Text, rec.Tag);
+    return;
+  }
   uint16_t last = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const uint16_t ident = records[i].Ident;
-    const bool appended = ident >= last;
-    if (appended) last = ident;
-    const uint64_t rank = appended ? (uint64_t{1} << 32) | i : (n - 1 - i);
-    keys[i] = (uint64_t{ident} << 40) | rank;  // the rank takes at most 33 bits
+  for (int64_t i = 0; i < n; ++i) {
+    TzIdentRec& rec = records[static_cast<size_t>(i)];
+    const bool appended = rec.Ident >= last;
+    if (appended) last = rec.Ident;
+    rec.Offset = static_cast<int32_t>(appended ? n + i : n - 1 - i);
   }
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  FIdents.reserve(n);
-  for (const uint32_t i : order) {
-    TzIdentRec& rec = records[i];
-    FIdents.push_back(TzIdentRec{rec.Ident, 0, std::move(rec.Text), rec.Tag});
-  }
+  std::sort(records.begin(), records.end(), [](const TzIdentRec& a, const TzIdentRec& b) {
+    return a.Ident != b.Ident ? a.Ident < b.Ident : a.Offset < b.Offset;
+  });
+  for (TzIdentRec& rec : records) rec.Offset = 0;
+  FIdents = std::move(records);
 }
 
 void TzLangFileEdit::AddProp(const std::string& group, const std::string& name, uint16_t ident) {
