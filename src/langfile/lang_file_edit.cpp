@@ -72,24 +72,44 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
   // that came while a larger number was already in the table, the latest of
   // them first (each went in front of its equals), then the records that came
   // while the number was the largest so far, in the order they came (each was
-  // appended). Sorting by that rank, held in Offset meanwhile, places every
-  // record at once.
-  const int64_t n = static_cast<int64_t>(records.size());
-  if (n > std::numeric_limits<int32_t>::max() / 2) {
+  // appended). A counting pass over the numbers finds every record's place,
+  // and the records are then moved there in place.
+  const size_t n = records.size();
+  if (n > std::numeric_limits<uint32_t>::max()) {
     for (TzIdentRec& rec : records) AddIdent(rec.Ident, rec.Text, rec.Tag);
     return;
   }
+  std::vector<uint8_t> appended(n);
+  std::vector<uint32_t> total(65536), front(65536);
   uint16_t last = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    TzIdentRec& rec = records[static_cast<size_t>(i)];
-    const bool appended = rec.Ident >= last;
-    if (appended) last = rec.Ident;
-    rec.Offset = static_cast<int32_t>(appended ? n + i : n - 1 - i);
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t ident = records[i].Ident;
+    appended[i] = ident >= last;
+    if (appended[i]) last = ident;
+    ++total[ident];
+    if (!appended[i]) ++front[ident];
   }
-  std::sort(records.begin(), records.end(), [](const TzIdentRec& a, const TzIdentRec& b) {
-    return a.Ident != b.Ident ? a.Ident < b.Ident : a.Offset < b.Offset;
-  });
-  for (TzIdentRec& rec : records) rec.Offset = 0;
+  // nextFront counts down from the last place of the group's front part,
+  // nextBack up from the first place behind it.
+  std::vector<uint32_t> nextFront(65536), nextBack(65536);
+  uint32_t start = 0;
+  for (size_t v = 0; v < 65536; ++v) {
+    nextFront[v] = start + front[v];  // one past: decremented before use
+    nextBack[v] = start + front[v];
+    start += total[v];
+  }
+  std::vector<uint32_t> place(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t ident = records[i].Ident;
+    place[i] = appended[i] ? nextBack[ident]++ : --nextFront[ident];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    while (place[i] != i) {
+      const uint32_t target = place[i];
+      std::swap(records[i], records[target]);
+      std::swap(place[i], place[target]);
+    }
+  }
   FIdents = std::move(records);
 }
 
