@@ -18,7 +18,40 @@
 
 namespace orv::test {
 
+#ifdef _WIN32
+
+namespace {
+
+// The fixture directory is named as the build machine names it. Built on
+// Linux and run under Wine, that is a Unix path, which Wine shows through a
+// drive letter: wine_get_dos_file_name gives that name. On Windows itself
+// the function does not exist and the path is a Windows path already.
+std::string DataDir() {
+  using TDosFileName = WCHAR*(CDECL*)(const char*);
+  static const std::string dir = [] {
+    std::string path = ORV_TEST_DATA;
+    const auto dosFileName = reinterpret_cast<TDosFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (path.empty() || path[0] != '/' || !dosFileName) return path;
+    WCHAR* wide = dosFileName(path.c_str());
+    if (!wide) return path;
+    char ansi[MAX_PATH * 4];
+    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, nullptr, nullptr) > 0) path = ansi;
+    HeapFree(GetProcessHeap(), 0, wide);
+    return path;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+std::string DataPath(const std::string& relative) { return DataDir() + "\\" + relative; }
+
+#else
+
 std::string DataPath(const std::string& relative) { return std::string(ORV_TEST_DATA) + "/" + relative; }
+
+#endif
 
 TBytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
