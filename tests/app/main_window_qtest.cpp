@@ -12,8 +12,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "app/main_window.h"
+#ifdef ORV_HAVE_RUN
+#include "app/conversion_run.h"
+#endif
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "test_support.h"
@@ -258,6 +263,66 @@ TEST(MainWindowTest, BrowseKeepsTheTextWhenTheDialogIsCancelled) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(box.Text(), "/project/src");
 }
+
+#ifdef ORV_HAVE_RUN
+
+// The window over the real run, on a project made of fixtures.
+class TWindowProject {
+ public:
+  TWindowProject() {
+    std::filesystem::create_directory(FDir / "src");
+    std::filesystem::create_directory(FDir / "lang");
+    std::filesystem::copy_file(test::DataPath("forms/Form1.dfm"), FDir / "src/Form1.dfm");
+    std::filesystem::copy_file(test::DataPath("lang/Example.lng"), FDir / "lang/Example.lng");
+  }
+  std::string Source() const { return FDir / "src"; }
+  std::string Lang() const { return FDir / "lang"; }
+  // Every file under the project with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FDir.Path()))
+      files[entry.path().string()] = entry.is_regular_file() ? test::AsString(test::ReadBytes(entry.path())) : "<dir>";
+    return files;
+  }
+
+ private:
+  test::TTempDir FDir;
+};
+
+TEST(MainWindowRunTest, PressConvertsTheProject) {
+  TWindowProject project;
+  TMainForm form(std::make_unique<TConversionRun>());
+  form.show();
+  TShownErrors errors;
+  SetBox(form, "deSourceDir", project.Source());
+  SetBox(form, "deLangDir", project.Lang());
+  PressConvert(form);
+  EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
+  EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+  EXPECT_FALSE(Child<QLabel>(form, "lbLine")->isVisible());
+  EXPECT_TRUE(test::ReadBytes(project.Source() + "/Form1.dfm") ==
+              test::ReadBytes(test::DataPath("forms/Form1.expected.dfm")));
+  EXPECT_FALSE(test::ReadBytes(project.Lang() + "/Example.lng") == test::ReadBytes(test::DataPath("lang/Example.lng")));
+}
+
+TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
+  TWindowProject project;
+  std::filesystem::create_directory(project.Lang() + "/Zz.lng");
+  const auto before = project.Files();
+  TMainForm form(std::make_unique<TConversionRun>());
+  form.show();
+  TShownErrors errors;
+  SetBox(form, "deSourceDir", project.Source());
+  SetBox(form, "deLangDir", project.Lang());
+  PressConvert(form);
+  ASSERT_EQ(errors.Shown.size(), 1u);
+  EXPECT_EQ(errors.Shown[0].rfind("ORV convertor: Cannot create file ", 0), 0u) << errors.Shown[0];
+  EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng.")) << errors.Shown[0];
+  EXPECT_EQ(project.Files(), before);
+  EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+}
+
+#endif  // ORV_HAVE_RUN
 
 }  // namespace
 }  // namespace orv
