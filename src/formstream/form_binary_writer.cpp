@@ -1,0 +1,121 @@
+#include "formstream/form_binary_writer.h"
+
+#include <string>
+
+#include "platform/errors.h"
+
+namespace orv {
+
+TFormBinaryWriter::TFormBinaryWriter(size_t expectedSize) { FOut.reserve(expectedSize); }
+
+TBytes TFormBinaryWriter::Take() {
+  const size_t size = FOut.size() - FStreamStart;
+  if (size > UINT32_MAX) throw EWriteError("The form stream is larger than 4 GB");
+  for (unsigned i = 0; i < 4; ++i) FOut[FSizeAt + i] = static_cast<uint8_t>(size >> (8 * i));
+  return std::move(FOut);
+}
+
+void TFormBinaryWriter::PutUnsigned(uint64_t value, unsigned size) {
+  for (unsigned i = 0; i < size; ++i, value >>= 8) FOut.push_back(static_cast<uint8_t>(value));
+}
+
+void TFormBinaryWriter::PutShortString(std::string_view text, const char* what) {
+  if (text.size() > 255)
+    throw EWriteError(std::string(what) + " is longer than 255 bytes: " + std::string(text.substr(0, 40)) + "...");
+  PutByte(static_cast<uint8_t>(text.size()));
+  PutBytes(text);
+}
+
+void TFormBinaryWriter::PutLength(size_t length, const char* what) {
+  if (length > UINT32_MAX) throw EWriteError(std::string(what) + " is longer than 4 GB");
+  PutUnsigned(length, 4);
+}
+
+void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
+  if (FOut.empty()) {
+    PutByte(0xFF);
+    PutUnsigned(10, 2);
+    for (char c : header.ClassName) PutByte(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    PutByte(0);
+    PutUnsigned(0x1030, 2);
+    FSizeAt = FOut.size();
+    PutUnsigned(0, 4);
+    FStreamStart = FOut.size();
+    PutBytes("TPF0");
+  }
+  if (header.Flags != 0) {
+    PutByte(static_cast<uint8_t>(0xF0 | header.Flags));
+    if ((header.Flags & kObjectHasPosition) != 0) Integer(header.PositionType, header.Position);
+  }
+  PutShortString(header.ClassName, "A class name");
+  PutShortString(header.Name, "An object name");
+}
+
+void TFormBinaryWriter::Integer(TValueType type, int64_t value) {
+  PutType(type);
+  switch (type) {
+    case TValueType::Int8:
+      PutUnsigned(static_cast<uint64_t>(value), 1);
+      break;
+    case TValueType::Int16:
+      PutUnsigned(static_cast<uint64_t>(value), 2);
+      break;
+    case TValueType::Int32:
+      PutUnsigned(static_cast<uint64_t>(value), 4);
+      break;
+    default:
+      PutUnsigned(static_cast<uint64_t>(value), 8);
+      break;
+  }
+}
+
+void TFormBinaryWriter::Float(TValueType type, TFloatBits bits) {
+  PutType(type);
+  if (type == TValueType::Single) {
+    PutUnsigned(bits.Low, 4);
+  } else {
+    PutUnsigned(bits.Low, 8);
+    if (type == TValueType::Extended) PutUnsigned(bits.High, 2);
+  }
+}
+
+void TFormBinaryWriter::Currency(int64_t units) {
+  PutType(TValueType::Currency);
+  PutUnsigned(static_cast<uint64_t>(units), 8);
+}
+
+void TFormBinaryWriter::Text(TValueType type, std::string_view bytes) {
+  PutType(type);
+  switch (type) {
+    case TValueType::String:
+      PutShortString(bytes, "A string");
+      return;
+    case TValueType::WString:
+      PutLength(bytes.size() / 2, "A wide string");
+      break;
+    default:
+      PutLength(bytes.size(), "A string");
+      break;
+  }
+  PutBytes(bytes);
+}
+
+void TFormBinaryWriter::Ident(std::string_view name) {
+  PutType(TValueType::Ident);
+  PutShortString(name, "An identifier");
+}
+
+void TFormBinaryWriter::Binary(std::string_view bytes) {
+  PutType(TValueType::Binary);
+  PutLength(bytes.size(), "Binary data");
+  PutBytes(bytes);
+}
+
+void TFormBinaryWriter::SetElement(std::string_view name) { PutShortString(name, "A set element"); }
+
+void TFormBinaryWriter::BeginItem(const TItemOrder& order) {
+  if (order.HasOrder) Integer(order.Type, order.Value);
+  PutType(TValueType::List);
+}
+
+}  // namespace orv

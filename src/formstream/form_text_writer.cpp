@@ -1,0 +1,353 @@
+#include "formstream/form_text_writer.h"
+
+#include <charconv>
+
+#include "formstream/extended_float.h"
+#include "platform/errors.h"
+
+namespace orv {
+
+namespace {
+
+bool IsIdentStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
+bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Decodes strict UTF-8 into UTF-16 units; false for bytes that are not UTF-8.
+bool DecodeUtf8(std::string_view bytes, std::vector<uint16_t>& units) {
+  units.clear();
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    uint32_t code;
+    size_t extra;
+    if (c < 0x80) {
+      code = c;
+      extra = 0;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      code = c & 0x1Fu;
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      code = c & 0x0Fu;
+      extra = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      code = c & 0x07u;
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i <= extra) return false;
+    for (size_t j = 1; j <= extra; ++j) {
+      const auto next = static_cast<unsigned char>(bytes[i + j]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 + (code >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(code));
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+TFormTextWriter::TFormTextWriter(size_t expectedSize) { FOut.reserve(expectedSize); }
+
+void TFormTextWriter::CannotKeep(const std::string& what) const {
+  std::string where;
+  for (const std::string& name : FPath) where += (where.empty() ? "" : ".") + name;
+  if (!FProperty.empty()) where = "property " + FProperty + " of " + where;
+  throw EReadError("Invalid stream format: " + what + " (" + where + ") cannot be written as text");
+}
+
+void TFormTextWriter::CheckIdent(std::string_view name, const char* what) {
+  bool valid = !name.empty() && IsIdentStart(static_cast<unsigned char>(name[0]));
+  for (size_t i = 1; valid && i < name.size(); ++i) valid = IsIdentChar(static_cast<unsigned char>(name[i]));
+  if (!valid) CannotKeep(std::string(what) + " '" + std::string(name) + "' that is not an identifier");
+}
+
+void TFormTextWriter::AppendInteger(int64_t value) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  FOut.append(buffer, result.ptr);
+}
+
+void TFormTextWriter::BeginObject(const TObjectHeader& header) {
+  FPath.emplace_back(header.Name.empty() ? header.ClassName : header.Name);
+  FProperty.clear();
+  CheckIdent(header.ClassName, "a class name");
+  if (!header.Name.empty()) CheckIdent(header.Name, "an object name");
+  if ((header.Flags & kObjectInline) != 0 && (header.Flags & kObjectInherited) != 0)
+    CannotKeep("an object both inherited and inline");
+  Spaces(FObjectIndent);
+  if ((header.Flags & kObjectInline) != 0)
+    FOut.append("inline ");
+  else if ((header.Flags & kObjectInherited) != 0)
+    FOut.append("inherited ");
+  else
+    FOut.append("object ");
+  if (!header.Name.empty()) {
+    FOut.append(header.Name);
+    FOut.append(": ");
+  }
+  FOut.append(header.ClassName);
+  if ((header.Flags & kObjectHasPosition) != 0) {
+    FOut.append(" [");
+    AppendInteger(header.Position);
+    FOut.push_back(']');
+  }
+  NewLine();
+  FObjectIndent += 2;
+}
+
+void TFormTextWriter::EndObject() {
+  FObjectIndent -= 2;
+  Spaces(FObjectIndent);
+  FOut.append("end\r\n");
+  FPath.pop_back();
+  FProperty.clear();
+}
+
+void TFormTextWriter::Property(std::string_view name) {
+  FProperty.assign(name);
+  CheckIdent(name, "a property name");
+  FLineIndent = FFrames.empty() ? FObjectIndent : FFrames.back().Indent;
+  Spaces(FLineIndent);
+  FOut.append(name);
+  FOut.append(" = ");
+}
+
+void TFormTextWriter::StartValue() {
+  if (!FFrames.empty() && FFrames.back().Kind == TFrameKind::List) {
+    FLineIndent = FFrames.back().Indent;
+    NewLine();
+    Spaces(FLineIndent);
+  }
+}
+
+void TFormTextWriter::EndValue() {
+  if (FFrames.empty() || FFrames.back().Kind == TFrameKind::Item) NewLine();
+}
+
+void TFormTextWriter::Scalar(TValueType type) {
+  StartValue();
+  switch (type) {
+    case TValueType::False:
+      FOut.append("False");
+      break;
+    case TValueType::True:
+      FOut.append("True");
+      break;
+    case TValueType::Nil:
+      FOut.append("nil");
+      break;
+    default:
+      FOut.append("Null");
+      break;
+  }
+  EndValue();
+}
+
+void TFormTextWriter::Integer(TValueType, int64_t value) {
+  StartValue();
+  AppendInteger(value);
+  EndValue();
+}
+
+void TFormTextWriter::Float(TValueType type, TFloatBits bits) {
+  StartValue();
+  bool finite;
+  switch (type) {
+    case TValueType::Single:
+      finite = FloatToText(TFloatKind::Single, bits, FOut);
+      if (finite) FOut.push_back('s');
+      break;
+    case TValueType::Date:
+      finite = FloatToText(TFloatKind::Double, bits, FOut);
+      if (finite) FOut.push_back('d');
+      break;
+    case TValueType::Double:
+      finite = FloatToText(TFloatKind::Extended, DoubleToExtended(bits.Low), FOut);
+      break;
+    default:
+      finite = FloatToText(TFloatKind::Extended, bits, FOut);
+      break;
+  }
+  if (!finite) CannotKeep("a floating-point value that is not a finite number");
+  EndValue();
+}
+
+void TFormTextWriter::Currency(int64_t units) {
+  StartValue();
+  CurrencyToText(units, FOut);
+  FOut.push_back('c');
+  EndValue();
+}
+
+void TFormTextWriter::Append8Bit(std::string_view bytes) {
+  if (bytes.empty()) {
+    FOut.append("''");
+    return;
+  }
+  bool quoted = false;
+  for (char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32) {
+      if (quoted) FOut.push_back('\'');
+      quoted = false;
+      FOut.push_back('#');
+      AppendInteger(code);
+    } else {
+      if (!quoted) FOut.push_back('\'');
+      quoted = true;
+      if (c == '\'') FOut.push_back('\'');
+      FOut.push_back(c);
+    }
+  }
+  if (quoted) FOut.push_back('\'');
+}
+
+void TFormTextWriter::AppendUnits(const std::vector<uint16_t>& units) {
+  if (units.empty()) {
+    FOut.append("''");
+    return;
+  }
+  bool quoted = false;
+  for (uint16_t unit : units) {
+    if (unit < 32 || unit > 127) {
+      if (quoted) FOut.push_back('\'');
+      quoted = false;
+      FOut.push_back('#');
+      AppendInteger(unit);
+    } else {
+      if (!quoted) FOut.push_back('\'');
+      quoted = true;
+      if (unit == '\'') FOut.push_back('\'');
+      FOut.push_back(static_cast<char>(unit));
+    }
+  }
+  if (quoted) FOut.push_back('\'');
+}
+
+void TFormTextWriter::Text(TValueType type, std::string_view bytes) {
+  StartValue();
+  if (type == TValueType::WString) {
+    FUnits.resize(bytes.size() / 2);
+    for (size_t i = 0; i < FUnits.size(); ++i)
+      FUnits[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    AppendUnits(FUnits);
+  } else if (type == TValueType::Utf8String) {
+    if (!DecodeUtf8(bytes, FUnits)) CannotKeep("a UTF-8 string that is not UTF-8");
+    AppendUnits(FUnits);
+  } else {
+    Append8Bit(bytes);
+  }
+  EndValue();
+}
+
+void TFormTextWriter::Ident(std::string_view name) {
+  CheckIdent(name, "an identifier");
+  for (std::string_view keyword : {"True", "False", "nil", "Null"})
+    if (SameText(name, keyword)) CannotKeep("the identifier value " + std::string(name));
+  StartValue();
+  FOut.append(name);
+  EndValue();
+}
+
+void TFormTextWriter::Binary(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  StartValue();
+  FOut.push_back('{');
+  const int indent = FLineIndent + 2;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 32 == 0) {
+      NewLine();
+      Spaces(indent);
+    }
+    const auto code = static_cast<unsigned char>(bytes[i]);
+    FOut.push_back(kHex[code >> 4]);
+    FOut.push_back(kHex[code & 15]);
+  }
+  FOut.push_back('}');
+  EndValue();
+}
+
+void TFormTextWriter::BeginSet() {
+  StartValue();
+  FOut.push_back('[');
+  FSetFirst = true;
+}
+
+void TFormTextWriter::SetElement(std::string_view name) {
+  CheckIdent(name, "a set element");
+  if (!FSetFirst) FOut.append(", ");
+  FSetFirst = false;
+  FOut.append(name);
+}
+
+void TFormTextWriter::EndSet() {
+  FOut.push_back(']');
+  EndValue();
+}
+
+void TFormTextWriter::BeginList() {
+  StartValue();
+  FOut.push_back('(');
+  FFrames.push_back({TFrameKind::List, FLineIndent + 2});
+}
+
+void TFormTextWriter::EndList() {
+  FFrames.pop_back();
+  FOut.push_back(')');
+  EndValue();
+}
+
+void TFormTextWriter::BeginCollection() {
+  StartValue();
+  FOut.push_back('<');
+  FFrames.push_back({TFrameKind::Collection, FLineIndent + 2});
+}
+
+void TFormTextWriter::BeginItem(const TItemOrder& order) {
+  const int indent = FFrames.back().Indent;
+  NewLine();
+  Spaces(indent);
+  FOut.append("item");
+  if (order.HasOrder) {
+    FOut.append(" [");
+    AppendInteger(order.Value);
+    FOut.push_back(']');
+  }
+  NewLine();
+  FFrames.push_back({TFrameKind::Item, indent + 2});
+}
+
+void TFormTextWriter::EndItem() {
+  FFrames.pop_back();
+  Spaces(FFrames.back().Indent);
+  FOut.append("end");
+}
+
+void TFormTextWriter::EndCollection() {
+  FFrames.pop_back();
+  FOut.push_back('>');
+  EndValue();
+}
+
+}  // namespace orv
