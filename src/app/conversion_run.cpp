@@ -18,12 +18,6 @@ class TSilentObserver : public TRunObserver {
   void LineChanged(int32_t) override {}
 };
 
-// The file name part of a path: the text after the last separator.
-std::string FileNamePart(const std::string& path) {
-  const size_t delim = path.find_last_of(kPathDelim == '/' ? "/" : "\\:");
-  return delim == std::string::npos ? path : path.substr(delim + 1);
-}
-
 // The directory search of one pass. The box text is used as it stands: the
 // separator is appended to it for the search and for every path, whether the
 // text already ends in one or not.
@@ -124,7 +118,7 @@ TRunReport TConversionRun::Run(const std::string& sourceDir, const std::string& 
 }
 
 bool TConversionRun::ConvertLangFile(const std::string& fileName, TRunObserver& observer, std::string& reason) {
-  observer.FileChanged("Processing " + StripExt(FileNamePart(fileName)));
+  observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
   try {
     TzLangConv converter(fileName);
     HandOver(converter, FPropList);
