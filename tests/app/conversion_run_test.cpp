@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "formstream/form_stream.h"
 #include "langfile/lang_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -262,6 +263,29 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
          ::chmod((p.Source() + "/Zz.dfm").c_str(), 0444);
        },
        "Cannot create file ", true},
+      {"LangProps item with a third property",
+       [](TProject& p) {
+         WriteBytes(p.Source() + "/Zz.dfm", TextToFormFile("object Zz: TForm\r\n"
+                                                           "  LangProps = <\r\n"
+                                                           "    item\r\n"
+                                                           "      Name = 'Button1.Caption'\r\n"
+                                                           "      ID = 12\r\n"
+                                                           "      Extra = 1\r\n"
+                                                           "    end>\r\n"
+                                                           "end\r\n"));
+       },
+       "Not a right Collecltion object", false},
+      {"identifier that is no number",
+       [](TProject& p) {
+         WriteBytes(p.Source() + "/Zz.dfm", TextToFormFile("object Zz: TForm\r\n"
+                                                           "  LangProps = <\r\n"
+                                                           "    item\r\n"
+                                                           "      Name = 'Button1.Caption'\r\n"
+                                                           "      ID = 'twelve'\r\n"
+                                                           "    end>\r\n"
+                                                           "end\r\n"));
+       },
+       "''twelve'' is not a valid integer value", false},
       {"directory named like a form file", [](TProject& p) { fs::create_directory(p.Source() + "/Zz.dfm"); },
        "Cannot open file ", false},
   };
