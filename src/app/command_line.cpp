@@ -71,6 +71,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
     } else {
       return name + " needs a directory";
     }
+    // An empty text would name the root of the file system.
+    if (target->value().empty()) return name + " needs a directory";
   }
   if (options.Help || options.Version) return std::nullopt;
   if (!options.SourceDir) return "--source is missing";

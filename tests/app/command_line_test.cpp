@@ -112,6 +112,8 @@ TEST(CommandLineTest, UsageErrors) {
       {"no language directory", {"--source", "s"}, "--lang is missing"},
       {"no source directory", {"--lang", "l"}, "--source is missing"},
       {"value missing", {"--lang", "l", "--source"}, "--source needs a directory"},
+      {"empty value", {"--source=", "--lang", "l"}, "--source needs a directory"},
+      {"empty value apart", {"--source", "s", "--lang", ""}, "--lang needs a directory"},
       {"twice", {"--source", "a", "--source", "b", "--lang", "l"}, "--source is given twice"},
       {"unknown", {"--source", "s", "--lang", "l", "--force"}, "unknown argument '--force'"},
       {"stray word", {"s", "l"}, "unknown argument 's'"},
