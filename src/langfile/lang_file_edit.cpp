@@ -72,25 +72,45 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
   // that came while a larger number was already in the table, the latest of
   // them first (each went in front of its equals), then the records that came
   // while the number was the largest so far, in the order they came (each was
-  // appended). Sorting by that key places every record at once.
+  // appended). A counting pass over the numbers finds every record's place,
+  // and the records are then moved there in place.
   const size_t n = records.size();
-  std::vector<uint64_t> keys(n);
+  if (n > std::numeric_limits<uint32_t>::max()) {
+    for (TzIdentRec& rec : records) AddIdent(rec.Ident, rec.Text, rec.Tag);
+    return;
+  }
+  std::vector<uint8_t> appended(n);
+  std::vector<uint32_t> total(65536), front(65536);
   uint16_t last = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint16_t ident = records[i].Ident;
-    const bool appended = ident >= last;
-    if (appended) last = ident;
-    const uint64_t rank = appended ? (uint64_t{1} << 32) | i : (n - 1 - i);
-    keys[i] = (uint64_t{ident} << 40) | rank;  // the rank takes at most 33 bits
+    appended[i] = ident >= last;
+    if (appended[i]) last = ident;
+    ++total[ident];
+    if (!appended[i]) ++front[ident];
   }
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  FIdents.reserve(n);
-  for (const uint32_t i : order) {
-    TzIdentRec& rec = records[i];
-    FIdents.push_back(TzIdentRec{rec.Ident, 0, std::move(rec.Text), rec.Tag});
+  // nextFront counts down from the last place of the group's front part,
+  // nextBack up from the first place behind it.
+  std::vector<uint32_t> nextFront(65536), nextBack(65536);
+  uint32_t start = 0;
+  for (size_t v = 0; v < 65536; ++v) {
+    nextFront[v] = start + front[v];  // one past: decremented before use
+    nextBack[v] = start + front[v];
+    start += total[v];
   }
+  std::vector<uint32_t> place(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t ident = records[i].Ident;
+    place[i] = appended[i] ? nextBack[ident]++ : --nextFront[ident];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    while (place[i] != i) {
+      const uint32_t target = place[i];
+      std::swap(records[i], records[target]);
+      std::swap(place[i], place[target]);
+    }
+  }
+  FIdents = std::move(records);
 }
 
 void TzLangFileEdit::AddProp(const std::string& group, const std::string& name, uint16_t ident) {
