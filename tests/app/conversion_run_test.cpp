@@ -95,6 +95,19 @@ class TProject {
   TTempDir FDir;
 };
 
+std::string Utf8ToLatin1(const std::string& text) {
+  std::string latin1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < text.size()) {
+      latin1 += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      latin1 += text[i];
+    }
+  }
+  return latin1;
+}
+
 const char* const kOldLangFiles[] = {"Example", "Order", "Mixed", "Shared", "Empty"};
 
 // The identifier table of each old fixture once converted: number and text, in order.
@@ -103,10 +116,10 @@ std::vector<std::pair<uint16_t, std::string>> ExpectedIdents(const std::string& 
   if (name == "Order") return {{3, "d"}, {3, "b"}, {5, "a"}, {5, "c"}};
   if (name == "Shared") return {{1, "HelloWorld"}, {2, "HelloWorld"}, {3, "loWorld"}};
   if (name == "Empty") return {};
+  // The texts of Mixed are Latin-1 characters written in UTF-8; the file holds them as Latin-1 bytes.
   std::vector<std::pair<uint16_t, std::string>> idents;
   for (const auto& [number, text] : ReadTsv(DataPath("lang/Mixed.expected.tsv")))
-    idents.emplace_back(static_cast<uint16_t>(std::stoul(number)), text);
-  // ReadTsv drops nothing but empty lines; an empty text still has its tab.
+    idents.emplace_back(static_cast<uint16_t>(std::stoul(number)), Utf8ToLatin1(text));
   return idents;
 }
 

@@ -15,10 +15,8 @@
 #include <filesystem>
 #include <map>
 
-#include "app/main_window.h"
-#ifdef ORV_HAVE_RUN
 #include "app/conversion_run.h"
-#endif
+#include "app/main_window.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "test_support.h"
@@ -264,8 +262,6 @@ TEST(MainWindowTest, BrowseKeepsTheTextWhenTheDialogIsCancelled) {
   EXPECT_EQ(box.Text(), "/project/src");
 }
 
-#ifdef ORV_HAVE_RUN
-
 // The window over the real run, on a project made of fixtures.
 class TWindowProject {
  public:
@@ -321,8 +317,6 @@ TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   EXPECT_EQ(project.Files(), before);
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
-
-#endif  // ORV_HAVE_RUN
 
 }  // namespace
 }  // namespace orv
