@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "langfile/lang_file.h"
 #include "test_support.h"
 
 namespace orv {
@@ -27,9 +28,10 @@ struct TOutcome {
   std::string Err;
 };
 
-// Runs orvconv with Args (each quoted for the shell) in Dir.
-TOutcome RunOrvconv(const TTempDir& dir, const std::vector<std::string>& args) {
-  std::string command = std::string("'") + ORVCONV_PATH + "'";
+// Runs orvconv with Args (each quoted for the shell) in Dir; Env, when given,
+// is put before the command as the shell's variable settings.
+TOutcome RunOrvconv(const TTempDir& dir, const std::vector<std::string>& args, const std::string& env = "") {
+  std::string command = env + " '" + ORVCONV_PATH + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " >'" + (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
   const int status = std::system(command.c_str());
@@ -67,6 +69,32 @@ TEST(OrvconvTest, ConvertsAProjectAndReportsEachFile) {
   TOutcome again = RunOrvconv(dir, args);
   EXPECT_EQ(again.Status, 0) << again.Err;
   EXPECT_NE(again.Out.find("/Example.lng: left alone ("), std::string::npos) << again.Out;
+}
+
+// The header carries the locale of the machine the run is made on.
+TEST(OrvconvTest, GermanLocaleWritesGermanNamesInCodePage1252) {
+  TTempDir dir;
+  fs::create_directory(dir / "src");
+  fs::create_directory(dir / "lang");
+  fs::copy_file(DataPath("forms/Form1.dfm"), dir / "src/Form1.dfm");
+  for (const char* name : {"Example.lng", "Order.lng", "Mixed.lng"})
+    fs::copy_file(DataPath(std::string("lang/") + name), dir / (std::string("lang/") + name));
+
+  TOutcome run = RunOrvconv(dir, {"--source", dir / "src", "--lang", dir / "lang"},
+                            "env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LC_NUMERIC -u LC_MONETARY LANG=de_DE.UTF-8");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const char* name : {"Example.lng", "Order.lng", "Mixed.lng"}) {
+    SCOPED_TRACE(name);
+    TzLangFile file(dir / (std::string("lang/") + name));
+    const TzLangHeader& header = file.Header();
+    EXPECT_EQ(header.LongMonthNames[0], "Januar");
+    EXPECT_EQ(header.LongMonthNames[2], "M\xE4rz");  // ä as the single byte of code page 1252
+    EXPECT_EQ(header.LongDayNames[0], "Sonntag");
+    EXPECT_EQ(header.DecimalSep, ',');
+    EXPECT_EQ(header.ThousandSep, '.');
+    EXPECT_EQ(header.ShortDateFmt, "dd.MM.yyyy");
+    EXPECT_EQ(header.ShortTimeFmt, "hh:mm");  // 24-hour clock with leading zeros
+  }
 }
 
 TEST(OrvconvTest, ExitStatuses) {
