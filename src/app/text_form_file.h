@@ -51,6 +51,10 @@ TTextFormFile SplitTextFormFile(TByteSpan bytes);
 // above U+10FFFF).
 bool IsUtf8(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence at At (1 for ASCII), or 0
+// when the bytes there are not one. At lies within Text.
+size_t Utf8SequenceLength(std::string_view text, size_t at);
+
 // Text without the ranges, which are given in lines and columns of the lines
 // SplitLines(Text) gives (in text order, not overlapping). A column beyond
 // its line stands for the line's end, before its line break. The line breaks
