@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/error_text.h"
+#include "app/inspect_commands.h"
 #include "platform/errors.h"
 
 namespace orv {
@@ -11,7 +12,10 @@ namespace orv {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: orvconv --source DIR --lang DIR [--dry-run]\n"
+    "Usage: orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]\n"
+    "       orvconv dump FILE.lng [--json]\n"
+    "       orvconv form2text FILE.dfm [OUT]\n"
+    "       orvconv text2form FILE [OUT]\n"
     "\n"
     "Upgrades a project from version 1.1 to version 2.0 of the Orvell multi-language\n"
     "pack: cuts the LangProps bindings out of every form file (*.dfm) of the source\n"
@@ -23,14 +27,24 @@ constexpr const char* kUsage =
     "  --source DIR  the project's source directory, where the form files lie\n"
     "  --lang DIR    the directory where the language files lie\n"
     "  --dry-run     check every file and print what would change; write nothing\n"
+    "  --backup DIR  copy every file to be rewritten into DIR first, under its own\n"
+    "                name (NAME.~1~, ... when that would overwrite another file)\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
+    "\n"
+    "Commands:\n"
+    "  dump          show a language file of any layout; --json for programs\n"
+    "  form2text     write the text form of a binary form file to OUT or to\n"
+    "                standard output\n"
+    "  text2form     turn a form text into a binary form file, written to OUT or\n"
+    "                over FILE\n"
     "\n"
     "Exit status: 0 success, 1 the run failed, 2 a usage error.\n";
 
 struct TOptions {
   std::optional<std::string> SourceDir;
   std::optional<std::string> LangDir;
+  std::optional<std::string> BackupDir;
   bool DryRun = false;
   bool Help = false;
   bool Version = false;
@@ -51,6 +65,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
       target = &options.SourceDir;
     } else if (name == "--lang") {
       target = &options.LangDir;
+    } else if (name == "--backup") {
+      target = &options.BackupDir;
     } else if (!inlineValue && arg == "--dry-run") {
       options.DryRun = true;
       continue;
@@ -85,6 +101,11 @@ std::string Count(size_t n, const char* one, const char* many) {
 }
 
 void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
+  for (const TBackupCopy& copy : report.Backups) {
+    out << "backup of " << copy.FileName << ": " << copy.BackupName;
+    if (!copy.Written) out << " (already there)";
+    out << '\n';
+  }
   for (const TFormFileReport& form : report.FormFiles) {
     out << "form file " << form.FileName << ": " << Count(form.Bindings, "binding", "bindings");
     if (!form.Changes) out << ", no LangProps property: left as it is";
@@ -113,6 +134,7 @@ void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err) {
+  if (IsInspectionCommand(args)) return RunInspectionCommand(args, out, err);
   TOptions options;
   if (const auto error = ParseArgs(args, options)) {
     err << "orvconv: " << *error << "\nTry 'orvconv --help' for more information.\n";
@@ -127,6 +149,7 @@ int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::o
     return kExitSuccess;
   }
   try {
+    if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
     const TRunReport report = options.DryRun ? runner.Check(*options.SourceDir, *options.LangDir)
                                              : runner.Run(*options.SourceDir, *options.LangDir, nullptr);
     PrintReport(report, options.DryRun, out);

@@ -2,10 +2,12 @@
 
 // The command line twin of the window:
 //
-//   orvconv --source DIR --lang DIR [--dry-run]
+//   orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]
 //
 // performs exactly the run of one press of "Convert" and prints a line per
-// file and a summary; --dry-run performs the check alone and writes nothing.
+// file and a summary; --dry-run performs the check alone and writes nothing;
+// --backup copies the files to be rewritten first (backup.h). The
+// inspection commands dump, form2text and text2form are inspect_commands.h.
 
 #include <ostream>
 #include <string>

@@ -3,6 +3,7 @@
 #include "app/form_converter.h"
 #include "app/strip_ext.h"
 #include "langfile/lang_conv.h"
+#include "langfile/lang_file.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -90,6 +91,25 @@ TRunReport TConversionRun::CheckFiles(const TRunFiles& files) const {
   return report;
 }
 
+std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunReport& report) const {
+  // The files the check found the run will rewrite, with their bytes now.
+  std::vector<std::string> names;
+  for (const TFormFileReport& form : report.FormFiles) {
+    if (form.Changes) names.push_back(form.FileName);
+  }
+  for (const TLangFileReport& lang : report.LangFiles) {
+    if (!lang.LeftAlone) names.push_back(ExpandLangFileName(lang.FileName));
+  }
+  std::vector<TBytes> contents;
+  contents.reserve(names.size());
+  std::vector<TBackupItem> items;
+  for (const std::string& name : names) {
+    contents.push_back(ReadFileWhole(name));
+    items.push_back({name, contents.back()});
+  }
+  return MakeBackups(FBackupDir, items);
+}
+
 TRunReport TConversionRun::Check(const std::string& sourceDir, const std::string& langDir) {
   return CheckFiles(FindRunFiles(sourceDir, langDir));
 }
@@ -100,6 +120,7 @@ TRunReport TConversionRun::Run(const std::string& sourceDir, const std::string& 
 
   const TRunFiles files = FindRunFiles(sourceDir, langDir);
   TRunReport report = CheckFiles(files);
+  if (!FBackupDir.empty()) report.Backups = BackUpFiles(report);
 
   // Form pass: every form file before any language file, so that every
   // binding of this run reaches every language file of it.

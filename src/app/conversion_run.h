@@ -9,12 +9,14 @@
 //
 // Before the first file is written the run reads and decodes every file it
 // will touch, in memory, and stops with the message the passes would have
-// raised when one of them would fail: a damaged form file or one saved as
-// text, a bad LangProps item, a damaged language file, a file that cannot be
+// raised when one of them would fail: a damaged form file or one that is
+// neither a binary form file nor a form text, a bad LangProps item, a damaged language file, a file that cannot be
 // written. It also refuses a run whose form files hold bindings that no
 // language file would receive, since the bindings would then be cut from the
 // forms and lost. Only a run that passes the check writes anything; then the
-// form pass runs to its end before the language pass begins.
+// form pass runs to its end before the language pass begins. With a backup
+// directory, every file to be rewritten is copied there between the check
+// and the first write (backup.h).
 //
 // A language file already in a newer layout is left alone and reported, not
 // read as an old one.
@@ -47,6 +49,8 @@ class TConversionRun : public TRunner {
   };
   static TRunFiles FindRunFiles(const std::string& sourceDir, const std::string& langDir);
   TRunReport CheckFiles(const TRunFiles& files) const;
+  // Copies every file that Report says the run rewrites into FBackupDir.
+  std::vector<TBackupCopy> BackUpFiles(const TRunReport& report) const;
   // Converts one language file; false when it is already in a newer layout
   // and was left alone (Reason then says so).
   bool ConvertLangFile(const std::string& fileName, TRunObserver& observer, std::string& reason);

@@ -30,6 +30,12 @@ TFormConverter::TFormConverter(TPropList& propList, TRunObserver* observer)
     : FPropList(propList), FObserver(observer) {}
 
 int TFormConverter::CutFormText(std::vector<std::string>& lines, TPropList& entries) {
+  const std::vector<TTextRange> ranges = FindLangProps(lines, entries);
+  DeleteTextRanges(lines, ranges);
+  return static_cast<int>(ranges.size());
+}
+
+std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::string>& lines, TPropList& entries) {
   TStringsParser parser(lines);
   parser.FDelimiters = kFormDelimiters;
   parser.First();
@@ -57,9 +63,7 @@ int TFormConverter::CutFormText(std::vector<std::string>& lines, TPropList& entr
     }
     parser.Next();
   }
-
-  DeleteTextRanges(lines, ranges);
-  return static_cast<int>(ranges.size());
+  return ranges;
 }
 
 void TFormConverter::ReadLangProps(TStringsParser& parser, TPropList& entries) {

@@ -26,6 +26,10 @@
 // cut, from its first letter up to the first token after its closing ">", so
 // that the line goes on with that token.
 //
+// A form file saved in text form (text_form_file.h) gets the same walk on
+// its own text, and the cut ranges are taken out of its bytes: its line
+// breaks, its encoding and every byte outside the cut stay as they were.
+//
 // The form text is held in memory only. The new bytes of the form file are
 // built whole before the file is touched, and then replace it in one step:
 // any failure leaves the file byte for byte as it was.
@@ -36,6 +40,7 @@
 
 #include "app/run_observer.h"
 #include "formsrc/strings_parser.h"
+#include "formsrc/text_lines.h"
 #include "platform/bytes.h"
 
 namespace orv {
@@ -58,7 +63,8 @@ class TFormConverter {
 
   // The same work in memory: appends the bindings of FormFile to Entries and
   // gives the bytes the file would get (its own bytes when it holds no
-  // LangProps property). Writes nothing.
+  // LangProps property). Writes nothing. A form file in text form stays in
+  // text form; one in UTF-8 gives its entries in the ANSI code page.
   TBytes CutFormFile(TByteSpan formFile, TPropList& entries);
 
   // The work on the form text: reads the form name (the second token),
@@ -67,6 +73,10 @@ class TFormConverter {
   // 20, ...) that the walk reaches. Gives the number of properties cut. On a
   // failure Lines is left as it was.
   int CutFormText(std::vector<std::string>& lines, TPropList& entries);
+
+  // The walk of CutFormText without the cut: the ranges it would cut, in
+  // text order.
+  std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TPropList& entries);
 
   // Reads one LangProps collection. On entry the parser's current token is
   // LangProps; on return it is the first token after the closing ">" (or
@@ -77,6 +87,8 @@ class TFormConverter {
   const std::string& FormName() const { return FFormName; }
 
  private:
+  TBytes CutTextFormFile(TByteSpan formFile, TPropList& entries);
+
   TPropList& FPropList;
   TRunObserver* FObserver;
   std::string FFormName;

@@ -3,16 +3,70 @@
 
 #include "app/form_converter.h"
 #include "app/strip_ext.h"
+#include "app/text_form_file.h"
 #include "formsrc/text_lines.h"
 #include "formstream/form_stream.h"
+#include "platform/code_page.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace orv {
 
+namespace {
+
+// Appends Found to Entries, the names turned from UTF-8 into the ANSI code
+// page that language files are written in. A name the code page cannot hold
+// raises an error and is not appended; Strict false stops there quietly (on
+// the way out of a failure that is already being raised).
+void AppendEntries(TPropList& entries, const TPropList& found, bool utf8, bool strict) {
+  const uint32_t codePage = utf8 ? AnsiCodePage() : 0;
+  for (const TPropEntry& entry : found) {
+    if (!utf8) {
+      entries.push_back(entry);
+      continue;
+    }
+    TPropEntry converted{std::string(), entry.Ident};
+    if (!TryUtf8ToCodePage(entry.Name, codePage, converted.Name)) {
+      if (!strict) return;
+      throw Exception("The property name '" + entry.Name + "' cannot be written in the code page " +
+                      std::to_string(codePage) + " of the language files");
+    }
+    entries.push_back(std::move(converted));
+  }
+}
+
+}  // namespace
+
 TBytes TFormConverter::CutFormFile(TByteSpan formFile, TPropList& entries) {
+  if (IsTextFormFile(formFile)) return CutTextFormFile(formFile, entries);
   std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
   if (CutFormText(lines, entries) == 0) return TBytes(formFile.begin(), formFile.end());
   return TextToFormFile(JoinLines(lines));
+}
+
+TBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TPropList& entries) {
+  const TTextFormFile file = SplitTextFormFile(formFile);
+  // The text must be a form as the binary one is: a text that the form
+  // reader refuses is left alone, with the line and column of the fault.
+  TextToFormFile(file.Text);
+
+  const std::vector<std::string> lines = SplitLines(file.Text);
+  TPropList found;
+  std::vector<TTextRange> ranges;
+  try {
+    ranges = FindLangProps(lines, found);
+  } catch (...) {
+    AppendEntries(entries, found, file.Utf8, false);
+    throw;
+  }
+  AppendEntries(entries, found, file.Utf8, true);
+  if (ranges.empty()) return TBytes(formFile.begin(), formFile.end());
+
+  std::string cut(file.Bom);
+  cut += CutTextRanges(file.Text, ranges);
+  // What is written back must read as a form again.
+  TextToFormFile(std::string_view(cut).substr(file.Bom.size()));
+  return TBytes(cut.begin(), cut.end());
 }
 
 void TFormConverter::ConvertFormFile(const std::string& fileName) {

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/backup.h"
 #include "app/run_observer.h"
 
 namespace orv {
@@ -30,6 +32,9 @@ struct TRunReport {
   std::vector<TFormFileReport> FormFiles;
   std::vector<TLangFileReport> LangFiles;
   size_t BindingsCollected = 0;  // by the form files of this run
+  // Where each file that the run rewrites was copied before the first was
+  // written (empty without a backup directory).
+  std::vector<TBackupCopy> Backups;
 
   size_t LangFilesConverted() const {
     size_t n = 0;
@@ -49,6 +54,16 @@ class TRunner {
   // One whole run: the check, then the form pass and the language pass.
   // Observer may be null.
   virtual TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) = 0;
+
+  // The directory that Run copies every file it will rewrite into, after
+  // the check and before the first file is written (backup.h); empty for
+  // no backups. A backup that cannot be made stops the run with nothing
+  // changed.
+  void SetBackupDir(std::string dir) { FBackupDir = std::move(dir); }
+  const std::string& BackupDir() const { return FBackupDir; }
+
+ protected:
+  std::string FBackupDir;
 };
 
 }  // namespace orv

@@ -71,6 +71,25 @@ TEST(CommandLineTest, RunPrintsALinePerFileAndTheSummary) {
   EXPECT_EQ(result.Err, "");
 }
 
+TEST(CommandLineTest, BackupDirectoryReachesTheRunAndEachCopyIsShown) {
+  TStandInRun run;
+  run.Report = SampleReport();
+  run.Report.Backups = {{"src/Form1.dfm", "bak/Form1.dfm", true}, {"lng/English.lng", "bak/English.lng", false}};
+  const TResult result = Invoke(run, {"--source", "src", "--lang", "lng", "--backup", "bak"});
+  EXPECT_EQ(result.Status, kExitSuccess);
+  EXPECT_EQ(run.BackupDir(), "bak");
+  EXPECT_EQ(result.Out.rfind("backup of src/Form1.dfm: bak/Form1.dfm\n"
+                             "backup of lng/English.lng: bak/English.lng (already there)\n"
+                             "form file src/Form1.dfm: 3 bindings\n",
+                             0),
+            0u)
+      << result.Out;
+
+  TStandInRun plain;
+  EXPECT_EQ(Invoke(plain, {"--source", "src", "--lang", "lng"}).Status, kExitSuccess);
+  EXPECT_EQ(plain.BackupDir(), "");
+}
+
 TEST(CommandLineTest, DryRunChecksAlone) {
   TStandInRun run;
   run.Report = SampleReport();
@@ -118,6 +137,14 @@ TEST(CommandLineTest, UsageErrors) {
       {"unknown", {"--source", "s", "--lang", "l", "--force"}, "unknown argument '--force'"},
       {"stray word", {"s", "l"}, "unknown argument 's'"},
       {"value on a flag", {"--dry-run=yes", "--source", "s", "--lang", "l"}, "unknown argument '--dry-run=yes'"},
+      {"backup without a directory", {"--source", "s", "--lang", "l", "--backup"}, "--backup needs a directory"},
+      {"backup twice", {"--backup=a", "--source", "s", "--lang", "l", "--backup", "b"}, "--backup is given twice"},
+      {"dump without a file", {"dump", "--json"}, "dump needs a file"},
+      {"dump of two files", {"dump", "a.lng", "b.lng"}, "too many files for dump"},
+      {"dump with an unknown option", {"dump", "a.lng", "--xml"}, "unknown argument '--xml' for dump"},
+      {"form2text without a file", {"form2text"}, "form2text needs a file"},
+      {"form2text with three files", {"form2text", "a", "b", "c"}, "too many files for form2text"},
+      {"text2form with --json", {"text2form", "a", "--json"}, "unknown argument '--json' for text2form"},
   };
   for (const Case& c : cases) {
     TStandInRun run;
@@ -134,7 +161,7 @@ TEST(CommandLineTest, HelpAndVersion) {
   TStandInRun run;
   TResult help = Invoke(run, {"--help"});
   EXPECT_EQ(help.Status, kExitSuccess);
-  EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [--dry-run]\n", 0), 0u);
+  EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]\n", 0), 0u);
   TResult version = Invoke(run, {"--version"});
   EXPECT_EQ(version.Status, kExitSuccess);
   EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n");

@@ -266,7 +266,9 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
          ::chmod((p.Lang() + "/Zz.lng").c_str(), 0444);
        },
        "Cannot create file ", true},
-      {"form file in text form", [](TProject& p) { p.AddForm("forms-extra/TextForm.dfm", "Zz.dfm"); },
+      // A form file in text form is converted; a text that is no form is not.
+      {"form file that is neither form",
+       [](TProject& p) { WriteBytes(p.Source() + "/Zz.dfm", std::string("objects Zz: TForm\r\nend\r\n")); },
        "Invalid stream format", false},
       {"truncated form file", [](TProject& p) { p.AddForm("forms-extra/Truncated.dfm", "Zz.dfm"); }, "", false},
       {"read-only form file with bindings",

@@ -388,7 +388,9 @@ TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
     if (!c.FormText) continue;
     cases.push_back({c.Name, TextToFormFile(JoinLines(c.Text)), c.Message, c.Entries});
   }
-  for (const char* name : {"TextForm", "BadSignature", "BadType", "Truncated", "BadValue", "Empty"}) {
+  // A form file in text form is converted (text_form_file_test.cpp); these
+  // are neither form.
+  for (const char* name : {"BadSignature", "BadType", "Truncated", "BadValue", "Empty"}) {
     cases.push_back({name, ReadBytes(DataPath(std::string("forms-extra/") + name + ".dfm")), nullptr, {}});
   }
   for (const TFileFailureCase& c : cases) {

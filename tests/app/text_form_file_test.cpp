@@ -1,0 +1,311 @@
+// Form files saved in text form: recognised, cut by bytes, written back as
+// text with their line breaks and encoding.
+
+#include "app/text_form_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/form_converter.h"
+#include "formstream/form_stream.h"
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace orv {
+namespace {
+
+using test::AsBytes;
+using test::AsString;
+using test::DataPath;
+using test::ReadBytes;
+using test::TTempDir;
+using test::WriteBytes;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+TPropList ReadBindings(const std::string& path) {
+  TPropList entries;
+  std::istringstream in(AsString(ReadBytes(path)));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t tab = line.find('\t');
+    entries.push_back(TPropEntry{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
+  }
+  return entries;
+}
+
+std::string Latin1ToUtf8(const std::string& text) {
+  std::string utf8;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      utf8 += ch;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string CrLfToLf(const std::string& text) {
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  return lf;
+}
+
+// The cut made another way: from each "LangProps = <" that begins a line
+// (after spaces) up to the first non-blank after its "end>" (or after "<>").
+std::string ReferenceCut(const std::string& text) {
+  std::string result;
+  size_t kept = 0;
+  for (size_t at = text.find("LangProps = <"); at != std::string::npos; at = text.find("LangProps = <", at + 1)) {
+    const size_t lineStart = text.find_last_of('\n', at) + 1;
+    if (text.find_first_not_of(' ', lineStart) != at) continue;
+    size_t end = at + 13;
+    end = text.compare(end, 1, ">") == 0 ? end + 1 : text.find("end>", end) + 4;
+    end = text.find_first_not_of(" \r\n", end);
+    result += text.substr(kept, at - kept);
+    kept = end;
+    at = end - 1;
+  }
+  return result + text.substr(kept);
+}
+
+TEST(TextFormFileTest, RecognisesTheTextForm) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    bool Text;
+  };
+  const Case cases[] = {
+      {"object", "object Form1: TForm1\r\nend\r\n", true},
+      {"blanks and upper case first", " \t\r\n\r\nOBJECT Form1: TForm1\nend\n", true},
+      {"byte-order mark and inherited", kBom + "Inherited Form1: TForm1\r\nend\r\n", true},
+      {"inline", "inline Frame1: TFrame1\nend", true},
+      {"tab after the word", "object\tForm1: TForm1", true},
+      {"a longer word", "objects Form1: TForm1\r\n", false},
+      {"the word alone", "object", false},
+      {"two byte-order marks", kBom + kBom + "object F: TF\r\n", false},
+      {"UTF-16 byte-order mark", std::string("\xFF\xFEo\0b\0", 6), false},
+      {"empty", "", false},
+      {"blanks only", " \r\n", false},
+      {"a comment first", "// object F: TF\r\n", false},
+      {"binary form file", AsString(ReadBytes(DataPath("forms/Form1.dfm"))), false},
+      {"the fixture", AsString(ReadBytes(DataPath("forms-extra/TextForm.dfm"))), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(IsTextFormFile(AsBytes(c.Bytes)), c.Text);
+  }
+}
+
+TEST(TextFormFileTest, TellsUtf8FromAnsi) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    bool Utf8;
+  };
+  const Case cases[] = {
+      {"ASCII only", "object F: TF\r\nend\r\n", false},
+      {"byte-order mark, ASCII only", kBom + "object F: TF\r\nend\r\n", true},
+      {"UTF-8 without the mark", "object F: TF\r\n  Caption = '\xC3\xA9t\xC3\xA9'\r\nend\r\n", true},
+      {"Latin-1", "object F: TF\r\n  Caption = '\xE9t\xE9'\r\nend\r\n", false},
+      {"overlong form", "object F: TF\r\n  Caption = '\xC0\xAF'\r\nend\r\n", false},
+      {"surrogate", "object F: TF\r\n  Caption = '\xED\xA0\x80'\r\nend\r\n", false},
+      {"cut short at the end", "object F: TF\r\n  Caption = '\xE2\x82", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes bytes = AsBytes(c.Bytes);
+    const TTextFormFile file = SplitTextFormFile(bytes);
+    EXPECT_EQ(file.Utf8, c.Utf8);
+    EXPECT_EQ(std::string(file.Bom) + std::string(file.Text), c.Bytes);
+  }
+}
+
+// A project whose form files are all text: each fixture text as it is (CR
+// LF, Latin-1), with LF alone, and in UTF-8 with the byte-order mark.
+TEST(TextFormFileTest, FixtureTextsAreCutInPlace) {
+  const std::vector<std::string> names = {"Form1", "Form2", "Form3", "Form4",  "Form5",  "Form6",
+                                          "Form7", "Form8", "Form9", "Form10", "Form11", "Form12"};
+  struct Variant {
+    const char* Name;
+    std::string (*Make)(const std::string&);
+  };
+  const Variant variants[] = {
+      {"crlf", [](const std::string& text) { return text; }},
+      {"lf", [](const std::string& text) { return CrLfToLf(text); }},
+      {"utf8", [](const std::string& text) { return kBom + Latin1ToUtf8(text); }},
+      {"utf8-lf", [](const std::string& text) { return Latin1ToUtf8(CrLfToLf(text)); }},
+  };
+  TTempDir dir;
+  for (const Variant& variant : variants) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(variant.Name) + " " + name);
+      const std::string text = AsString(ReadBytes(DataPath("forms/" + name + ".txt")));
+      const std::string path = dir / (name + ".dfm");
+      WriteBytes(path, variant.Make(text));
+
+      const std::string expectedText = ReferenceCut(text);
+      ASSERT_TRUE(TextToFormFile(expectedText) == ReadBytes(DataPath("forms/" + name + ".expected.dfm")));
+
+      TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
+      TFormConverter converter(runList, nullptr);
+      converter.ConvertFormFile(path);
+      EXPECT_EQ(converter.FormName(), name);
+      EXPECT_EQ(AsString(ReadBytes(path)), variant.Make(expectedText));
+      TPropList expected = {TPropEntry{"Earlier.Entry", 7}};
+      const TPropList bindings = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
+      expected.insert(expected.end(), bindings.begin(), bindings.end());
+      EXPECT_EQ(runList, expected);
+    }
+  }
+  EXPECT_EQ(dir.Entries().size(), names.size());
+}
+
+// Environment variable set for one test and put back afterwards.
+class TEnvGuard {
+ public:
+  TEnvGuard(const char* name, const char* value) : FName(name) {
+    const char* old = std::getenv(name);
+    if (old) FOld = old;
+    FHad = old != nullptr;
+    ::setenv(name, value, 1);
+  }
+  ~TEnvGuard() {
+    if (FHad)
+      ::setenv(FName, FOld.c_str(), 1);
+    else
+      ::unsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  std::string FOld;
+  bool FHad = false;
+};
+
+TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    std::string After;
+    TPropList Entries;
+  };
+  const Case cases[] = {
+      {"mixed line breaks, no break at the end",
+       "object F: TF\r\n  Left = 1\n  LangProps = <\r\n    item\n      P = 'A.Caption'\r\n      I = 3\r\n"
+       "    end>\n  Top = 2\r\nend",
+       "object F: TF\r\n  Left = 1\n  Top = 2\r\nend",
+       {{"F.A.Caption", 3}}},
+      {"lone CR, tabs and trailing blanks stay",
+       "object F: TF\r  Hint = 'x' \t\r  LangProps = <>\r\t Top = 2\rend\r\r\n",
+       "object F: TF\r  Hint = 'x' \t\r  Top = 2\rend\r\r\n",
+       {}},
+      {"inline frame, case of the keywords",
+       kBom + "INLINE Frame1: TFrame1\r\n  object B: TButton\r\n    LangProps = <\r\n      item\r\n"
+              "        P = 'B.Caption'\r\n        I = 4\r\n      end>\r\n  end\r\nend\r\n",
+       kBom + "INLINE Frame1: TFrame1\r\n  object B: TButton\r\n    end\r\nend\r\n",
+       {{"Frame1.B.Caption", 4}}},
+      {"Latin-1 name stays as it is",
+       "object F: TF\n  LangProps = <\n    item\n      P = 'L\xE9gende'\n      I = 1\n    end>\nend\n",
+       "object F: TF\n  end\n",
+       {{"F.L\xE9gende", 1}}},
+      {"UTF-8 name into the code page",
+       kBom + "object F: TF\n  LangProps = <\n    item\n      P = 'L\xC3\xA9gende'\n      I = 1\n    end>\nend\n",
+       kBom + "object F: TF\n  end\n",
+       {{"F.L\xE9gende", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPropList runList;
+    TPropList entries;
+    TFormConverter converter(runList, nullptr);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries)), c.After);
+    EXPECT_EQ(entries, c.Entries);
+  }
+}
+
+TEST(TextFormFileTest, Utf8NamesTakeTheCodePageOfTheLocale) {
+  const std::string form = kBom +
+                           "object F: TF\r\n  LangProps = <\r\n    item\r\n      P = '\xD0\x9A\xD0\xBD.Caption'\r\n"
+                           "      I = 1\r\n    end>\r\nend\r\n";
+  {
+    TEnvGuard locale("LC_ALL", "ru_RU.UTF-8");
+    TPropList runList;
+    TPropList entries;
+    TFormConverter converter(runList, nullptr);
+    converter.CutFormFile(AsBytes(form), entries);
+    EXPECT_EQ(entries, (TPropList{{"F.\xCA\xED.Caption", 1}}));
+  }
+  TPropList runList;
+  TPropList entries;
+  TFormConverter converter(runList, nullptr);
+  try {
+    converter.CutFormFile(AsBytes(form), entries);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "The property name 'F.\xD0\x9A\xD0\xBD.Caption' cannot be written in the code page 1252 of the "
+              "language files");
+  }
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST(TextFormFileTest, FailuresLeaveTheFileAsItWas) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    const char* Message;  // null: the form reader's own message
+    TPropList Entries;
+  };
+  const Case cases[] = {
+      {"not a form", "objects F: TF\r\nend\r\n", "Invalid stream format", {}},
+      {"a text the form reader refuses", "object F: TF\r\n  Caption = 'open\r\nend\r\n", nullptr, {}},
+      {"a form without its end", "object F: TF\r\n  LangProps = <>\r\n", nullptr, {}},
+      {"an item with a third property",
+       "object F: TF\n  LangProps = <\n    item\n      P = 'A'\n      I = 1\n    end\n    item\n      P = 'B'\n"
+       "      I = 2\n      X = 3\n    end>\nend\n",
+       "Not a right Collecltion object",
+       {{"F.A", 1}, {"F.B", 2}}},
+      {"a second value that is not a number",
+       "object F: TF\n  LangProps = <\n    item\n      P = 'A'\n      I = 1\n    end\n    item\n      P = 'B'\n"
+       "      I = abc\n    end>\nend\n",
+       "'abc' is not a valid integer value",
+       {{"F.A", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    const std::string path = dir / "Form1.dfm";
+    WriteBytes(path, c.Bytes);
+    TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
+    TPropList expected = runList;
+    expected.insert(expected.end(), c.Entries.begin(), c.Entries.end());
+    TFormConverter converter(runList, nullptr);
+    try {
+      converter.ConvertFormFile(path);
+      ADD_FAILURE() << "no exception";
+    } catch (const EParserError& e) {
+      EXPECT_EQ(c.Message, nullptr) << e.Message();
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.Message().c_str(), c.Message);
+    }
+    EXPECT_EQ(runList, expected);
+    EXPECT_EQ(AsString(ReadBytes(path)), c.Bytes);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Form1.dfm"});
+  }
+}
+
+}  // namespace
+}  // namespace orv
