@@ -1,14 +1,14 @@
 // The binary form reader on any bytes. For what it accepts:
-// - read and written again as binary with the value types it was given, the
-//   object stream (from "TPF0" on) comes back byte for byte; only the
-//   resource header is made anew;
+// - written again as binary with the value types it was given, it reads back
+//   as the same tree, and that binary form is written again byte for byte;
+//   (only the resource header is made anew, and an empty object prefix
+//   byte, 0xF0 without flags, is dropped);
 // - its text, made into a binary form file, gives the same text again, so
 //   binary, text, binary is a fixed point after the first step. (The first
 //   binary form need not come back through text byte for byte: the text keeps
 //   values, not their widths, and the writers choose the smallest integer
 //   type.)
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,32 +17,37 @@
 #include "formstream/form_binary_reader.h"
 #include "formstream/form_binary_writer.h"
 #include "formstream/form_stream.h"
+#include "formstream/form_tree.h"
 #include "fuzz_check.h"
 #include "platform/errors.h"
 
 namespace {
 
-// Where the object stream begins: after 0xFF, the type, the resource name
-// with its zero byte, the memory flags and the size.
-orv::TByteSpan ObjectStream(orv::TByteSpan file) {
-  const auto nameEnd = std::find(file.begin() + 3, file.end(), uint8_t{0});
-  return file.subspan(static_cast<size_t>(nameEnd - file.begin()) + 1 + 6);
+orv::TFormObject ReadTree(orv::TByteSpan file) {
+  orv::TFormTreeBuilder builder;
+  orv::ReadFormFile(file, builder);
+  return std::move(builder.Root());
+}
+
+orv::TBytes Rewrite(orv::TByteSpan file) {
+  orv::TFormBinaryWriter writer(file.size());
+  orv::ReadFormFile(file, writer);
+  return writer.Take();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const orv::TByteSpan input(data, size);
-  orv::TBytes same;
+  orv::TFormObject tree;
   try {
-    orv::TFormBinaryWriter writer(size);
-    orv::ReadFormFile(input, writer);
-    same = writer.Take();
+    tree = ReadTree(input);
   } catch (const orv::EReadError&) {
     return 0;  // refused with a message: what a damaged file must get
   }
-  const orv::TByteSpan streamIn = ObjectStream(input), streamOut = ObjectStream(same);
-  ORV_FUZZ_CHECK(std::equal(streamIn.begin(), streamIn.end(), streamOut.begin(), streamOut.end()));
+  const orv::TBytes same = Rewrite(input);
+  ORV_FUZZ_CHECK(ReadTree(same) == tree);
+  ORV_FUZZ_CHECK(Rewrite(same) == same);
 
   std::string text;
   try {

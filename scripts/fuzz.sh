@@ -39,8 +39,8 @@ for name in "${targets[@]}"; do
     tail -40 "$log"
     status=1
   fi
-  runs=$(awk -F: '/stat::number_of_executed_units/ { gsub(/ /, "", $2); print $2 }' "$log" | tail -1)
-  rate=$(awk -F: '/stat::average_exec_per_sec/ { gsub(/ /, "", $2); print $2 }' "$log" | tail -1)
+  runs=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log" | tail -1)
+  rate=$(awk '/stat::average_exec_per_sec/ { print $2 }' "$log" | tail -1)
   corpus=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -1 | sed 's/corp: //')
   summary+=("$(printf '%-12s %6s s %10s runs %7s exec/s  corpus %s' "$name" "$seconds" "${runs:-?}" "${rate:-?}" "${corpus:-?}")")
 done
