@@ -1,0 +1,66 @@
+// The form pass over the largest fixture form (about 3 MB): the token walk
+// and the cut on its text, and the whole pass from bytes to bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/form_converter.h"
+#include "formsrc/strings_parser.h"
+#include "formsrc/text_lines.h"
+#include "formstream/form_stream.h"
+
+namespace orv {
+namespace {
+
+TBytes ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(ORV_TEST_DATA) + "/forms/" + name, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string& LargeText() {
+  static const std::string text = FormFileToText(ReadFixture("Large1.dfm"));
+  return text;
+}
+
+void BM_TokenWalk(benchmark::State& state) {
+  const std::vector<std::string> lines = SplitLines(LargeText());
+  for (auto _ : state) {
+    TStringsParser parser(lines);
+    parser.FDelimiters = "=<>:";
+    size_t tokens = 0;
+    for (parser.First(); !parser.Eof(); parser.Next()) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LargeText().size()));
+}
+BENCHMARK(BM_TokenWalk)->Unit(benchmark::kMillisecond);
+
+void BM_CutFormText(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::string> lines = SplitLines(LargeText());
+    TPropList entries;
+    TFormConverter converter(entries, nullptr);
+    converter.CutFormText(lines, entries);
+    benchmark::DoNotOptimize(JoinLines(lines));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LargeText().size()));
+}
+BENCHMARK(BM_CutFormText)->Unit(benchmark::kMillisecond);
+
+void BM_CutFormFile(benchmark::State& state) {
+  const TBytes form = ReadFixture("Large1.dfm");
+  for (auto _ : state) {
+    TPropList entries;
+    TFormConverter converter(entries, nullptr);
+    benchmark::DoNotOptimize(converter.CutFormFile(form, entries));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
+}
+BENCHMARK(BM_CutFormFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,85 @@
+#pragma once
+
+// The form pass: the bindings of a 1.1 form file are collected and its
+// LangProps properties cut out.
+//
+// The pack's 1.1 components kept their bindings in a collection property of
+// the form, which the text form shows as
+//
+//   LangProps = <
+//     item
+//       Prop = 'Button1.Caption'        the first value: a quoted text
+//       LangID = 12                     the second value: an integer
+//     end
+//     item
+//       ...
+//     end>
+//
+// Each item gives one entry: the form's name, "." and the first value without
+// its quotes, with the second value attached. The items are taken by
+// position: the two property names and the "end" are not looked at, and each
+// value must be a single token to the parser.
+//
+// Only a property is taken: the unquoted name LangProps as the first token of
+// its line, followed on that line by "=" and "<". A caption that reads
+// 'LangProps' or a component named LangProps stays. Every such property is
+// cut, from its first letter up to the first token after its closing ">", so
+// that the line goes on with that token.
+//
+// The form text is held in memory only. The new bytes of the form file are
+// built whole before the file is touched, and then replace it in one step:
+// any failure leaves the file byte for byte as it was.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/run_observer.h"
+#include "formsrc/strings_parser.h"
+#include "platform/bytes.h"
+
+namespace orv {
+
+class TFormConverter {
+ public:
+  // PropList is the run's list of collected bindings: the converter appends
+  // to it and never owns it. Observer may be null.
+  TFormConverter(TPropList& propList, TRunObserver* observer);
+
+  // The form pass for one file: reports StripExt of the file name part as
+  // the file caption, reads the file, collects its bindings into the run's
+  // list, cuts every LangProps property and replaces the file atomically when
+  // its bytes change. Raises what the form pass raises ("Cannot open file
+  // %s", "Invalid stream format", "Not a right Collecltion object", "'%s' is
+  // not a valid integer value", the codec's and the replacement's errors);
+  // entries collected before a failure stay in the list, and the file is
+  // untouched on any failure.
+  void ConvertFormFile(const std::string& fileName);
+
+  // The same work in memory: appends the bindings of FormFile to Entries and
+  // gives the bytes the file would get (its own bytes when it holds no
+  // LangProps property). Writes nothing.
+  TBytes CutFormFile(TByteSpan formFile, TPropList& entries);
+
+  // The work on the form text: reads the form name (the second token),
+  // appends the bindings to Entries in text order and cuts every LangProps
+  // property out of Lines. Reports the index of every tenth line (0, 10,
+  // 20, ...) that the walk reaches. Gives the number of properties cut. On a
+  // failure Lines is left as it was.
+  int CutFormText(std::vector<std::string>& lines, TPropList& entries);
+
+  // Reads one LangProps collection. On entry the parser's current token is
+  // LangProps; on return it is the first token after the closing ">" (or
+  // the end of the text). Appends one entry per item.
+  void ReadLangProps(TStringsParser& parser, TPropList& entries);
+
+  // The name of the top object of the last form read.
+  const std::string& FormName() const { return FFormName; }
+
+ private:
+  TPropList& FPropList;
+  TRunObserver* FObserver;
+  std::string FFormName;
+};
+
+}  // namespace orv

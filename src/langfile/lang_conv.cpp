@@ -1,0 +1,122 @@
+#include "lang_conv.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace orv {
+
+namespace {
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// "LF" and a version digit "." digit digit: the start of a 2.00 or 1.50 file.
+bool HasNewSignature(TByteSpan bytes) {
+  return bytes.size() >= 6 && bytes[0] == 'L' && bytes[1] == 'F' && IsDigit(bytes[2]) && bytes[3] == '.' &&
+         IsDigit(bytes[4]) && IsDigit(bytes[5]);
+}
+
+std::string Entries(size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+}  // namespace
+
+std::string TzOldIdent::GetText() const {
+  const TBytes& pool = Owner->OldText();
+  if (Offset >= pool.size()) return std::string();
+  const uint8_t* start = pool.data() + Offset;
+  const void* zero = std::memchr(start, 0, pool.size() - Offset);
+  const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - start) : pool.size() - Offset;
+  return std::string(reinterpret_cast<const char*>(start), length);
+}
+
+std::pair<std::string, std::string> SplitPropName(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return {std::string(), name};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+TzLangConv::TzLangConv(const std::string& fileName, TDeferLoad) : TzLangFileEdit(fileName, TDeferLoad{}) {}
+
+TzLangConv::TzLangConv(const std::string& fileName) : TzLangFileEdit(fileName, TDeferLoad{}) { Load(); }
+
+TzLangConv::TzLangConv(const std::string& fileName, TByteSpan content) : TzLangFileEdit(fileName, TDeferLoad{}) {
+  ReadOld(content);
+}
+
+void TzLangConv::Load() { ReadOld(ReadOrCreateFile(FFileName).Bytes); }
+
+void TzLangConv::ReadOld(TByteSpan bytes) {
+  FOldIdents.clear();
+  FOldText.clear();
+  if (HasNewSignature(bytes)) throw EAlreadyConverted(FFileName, std::string(bytes.begin() + 2, bytes.begin() + 6));
+  if (bytes.size() < 2) return;  // no count: no entries, no pool
+
+  TByteReader reader(bytes);
+  uint16_t count = 0;
+  reader.GetU16(count);
+  FOldIdents.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    TzOldIdent entry;
+    entry.Owner = this;
+    if (!reader.GetU16(entry.Ident) || !reader.GetU16(entry.Offset))
+      Damaged("the identifier table", "ends after " + std::to_string(i) + " of its " + Entries(count));
+    FOldIdents.push_back(entry);
+  }
+  const TByteSpan pool = reader.Rest();
+  if (pool.empty() && count > 0) Damaged("the string pool", "is empty, but the identifier table has " + Entries(count));
+
+  // A text has its zero byte exactly when it starts at or before the last zero of the pool.
+  size_t end = pool.size();
+  while (end > 0 && pool[end - 1] != 0) --end;  // one past the last zero byte; 0 when there is none
+  for (size_t i = 0; i < FOldIdents.size(); ++i) {
+    const TzOldIdent& entry = FOldIdents[i];
+    if (entry.Offset < end) continue;
+    const std::string which = "entry " + std::to_string(i + 1) + " (identifier " + std::to_string(entry.Ident) + ")";
+    if (entry.Offset >= pool.size())
+      Damaged("the identifier table", "has an offset of " + std::to_string(entry.Offset) + " in " + which +
+                                          ", at or past the end of the " + std::to_string(pool.size()) +
+                                          "-byte string pool");
+    Damaged("the string pool", "ends without the zero byte of the text of " + which + ", which begins at offset " +
+                                   std::to_string(entry.Offset));
+  }
+  FOldText.assign(pool.begin(), pool.end());
+}
+
+const TzOldIdent& TzLangConv::GetOldIdent(int32_t index) const {
+  CheckListIndex(index, FOldIdents.size());
+  return FOldIdents[static_cast<size_t>(index)];
+}
+
+const TzOldLangProp& TzLangConv::GetOldProp(int32_t index) const {
+  CheckListIndex(index, FOldProps.size());
+  return FOldProps[static_cast<size_t>(index)];
+}
+
+void TzLangConv::AddOldProp(const std::string& name, uint16_t ident) {
+  FOldProps.push_back(TzOldLangProp{ident, name});
+}
+
+void TzLangConv::BuildModel() {
+  ClearContents();
+  std::vector<TzIdentRec> records;
+  records.reserve(FOldIdents.size());
+  for (const TzOldIdent& entry : FOldIdents) records.push_back(TzIdentRec{entry.Ident, 0, entry.GetText(), 0});
+  AddIdents(std::move(records));
+  for (const TzOldLangProp& prop : FOldProps) {
+    const auto [group, rest] = SplitPropName(prop.Name);
+    AddProp(group, rest, prop.Ident);
+  }
+  CaptureFormatSettings();
+}
+
+void TzLangConv::Convert() {
+  BuildModel();
+  Save();
+}
+
+TBytes TzLangConv::ConvertToBytes() {
+  BuildModel();
+  return SaveToBytes();
+}
+
+}  // namespace orv

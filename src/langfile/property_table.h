@@ -1,0 +1,56 @@
+#pragma once
+
+// The property table of a language file: bindings of form properties to text
+// identifiers, grouped by form. Groups, and the names within each group, are
+// kept in the order of CompareText (the user's locale, case ignored) and
+// without duplicates; that order is the order of the property block of every
+// saved file. The table only grows until it is emptied as a whole.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// One binding within a group: a property name and the identifier it shows.
+struct TzPropItem {
+  std::string Name;
+  uint16_t Ident = 0;
+};
+
+// The names of one group, in the table's order.
+using TzPropList = std::vector<TzPropItem>;
+
+class TzLangProps {
+ public:
+  TzLangProps() = default;
+
+  // Frees every group and forgets the remembered group.
+  void Clear();
+
+  // Files Name under Group with Ident. A group or a name that is already there
+  // (in any case) is reused: the group keeps its name, the name keeps its text
+  // as first added and takes the new identifier.
+  void AddProp(const std::string& group, const std::string& name, uint16_t ident);
+
+  int32_t GroupCount() const { return static_cast<int32_t>(FGroups.size()); }
+  // The group's name; EListError when Index is out of range.
+  const std::string& GroupName(int32_t index) const;
+  // The group's names; EListError when Index is out of range.
+  const TzPropList& GetGroup(int32_t index) const;
+  // The index of the group the last AddProp worked on, or -1.
+  int32_t LastGroup() const { return FLastGroup; }
+  // The number of bindings in all groups.
+  size_t PropCount() const;
+
+ private:
+  struct TGroup {
+    std::string Name;
+    TzPropList Props;
+  };
+
+  std::vector<TGroup> FGroups;
+  int32_t FLastGroup = -1;
+};
+
+}  // namespace orv

@@ -1,0 +1,22 @@
+#pragma once
+
+// The order of texts in the user's locale, without regard to case: the order
+// of the property table of a language file.
+//
+// On Windows this is CompareStringA with the user's default locale and
+// NORM_IGNORECASE. Elsewhere the user's locale comes from the environment
+// (LC_ALL, then LC_COLLATE, then LANG; C, POSIX or unset mean English, United
+// States); its texts are taken as bytes of the Windows ANSI code page of the
+// locale's language, turned into Unicode and compared by an ICU collator that
+// ignores case. Texts the collator finds equal but that differ in more than
+// case are told apart by their case-folded code points, so the result is a
+// total order whose equal texts are exactly those that differ only in case.
+
+#include <string_view>
+
+namespace orv {
+
+// Negative when A comes before B, zero when they are equal, positive after.
+int CompareText(std::string_view a, std::string_view b);
+
+}  // namespace orv
