@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace orv {
@@ -43,7 +44,18 @@ TzLangConv::TzLangConv(const std::string& fileName, TByteSpan content) : TzLangF
   ReadOld(content);
 }
 
-void TzLangConv::Load() { ReadOld(ReadOrCreateFile(FFileName).Bytes); }
+void TzLangConv::Load() {
+  // A file in a newer layout is recognised before the open rule asks for
+  // write access: a converted file that is read-only is left alone, not
+  // refused as one that cannot be created.
+  try {
+    const TBytes bytes = ReadFileWhole(FFileName);
+    if (HasNewSignature(bytes)) throw EAlreadyConverted(FFileName, std::string(bytes.begin() + 2, bytes.begin() + 6));
+  } catch (const EFOpenError&) {
+    // Missing or not a file: the open rule below says what happens.
+  }
+  ReadOld(ReadOrCreateFile(FFileName).Bytes);
+}
 
 void TzLangConv::ReadOld(TByteSpan bytes) {
   FOldIdents.clear();

@@ -1,6 +1,7 @@
 #include "langfile/lang_conv.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -256,6 +257,19 @@ TEST(LangConvTest, LeavesAFileInANewerLayoutAlone) {
     }
     EXPECT_EQ(ReadBytes(dir / c.Fixture), ReadBytes(DataPath(std::string("lang/") + c.Fixture)));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.Fixture});
+
+    // Read-only, it is still recognised, not refused as a file that cannot be created.
+    ::chmod((dir / c.Fixture).c_str(), 0444);
+    EXPECT_EQ(test::RunUnprivileged([&] {
+                try {
+                  TzLangConv conv(dir / c.Fixture);
+                } catch (const EAlreadyConverted&) {
+                  return 0;
+                } catch (...) {
+                }
+                return 1;
+              }),
+              0);
   }
   // A version of another shape ("LF" alone) is no newer layout: read as old, it is damaged.
   EXPECT_THROW(TzLangConv("/f/x.lng", AsBytes("LF2.0x and more")), EReadError);

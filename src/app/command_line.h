@@ -1,0 +1,27 @@
+#pragma once
+
+// The command line twin of the window:
+//
+//   orvconv --source DIR --lang DIR [--dry-run]
+//
+// performs exactly the run of one press of "Convert" and prints a line per
+// file and a summary; --dry-run performs the check alone and writes nothing.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+
+namespace orv {
+
+// Exit statuses of the command line.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitRunFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs the command line given as Args (without the program name) on Runner.
+// Results go to Out, failures and usage errors to Err. Returns the exit status.
+int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err);
+
+}  // namespace orv

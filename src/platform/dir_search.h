@@ -1,0 +1,32 @@
+#pragma once
+
+// The directory search of the conversion run: the entries of one directory
+// whose names match a wildcard pattern such as "*.dfm".
+//
+// Names are matched without regard to letter case, also where the file system
+// itself tells "Form1.DFM" from "form1.dfm", so that a project copied from a
+// case-insensitive disk is found whole. Every kind of entry takes part, as
+// the attribute mask 63 of the original search asks: hidden files, read-only
+// files and subdirectories alike. A directory that does not exist or cannot
+// be read yields nothing; that is no error.
+//
+// The entries come in the order of their names, compared without regard to
+// case and then byte for byte, so that a run walks the files in the same
+// order on every machine.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// True when Name matches Pattern, where "*" stands for any run of characters
+// (none included) and "?" for exactly one; letters a to z match either case.
+bool MatchesWildcard(std::string_view name, std::string_view pattern);
+
+// The names (without the directory) of the entries of Directory that match
+// Pattern. Directory is used as it stands; an empty one is the current
+// directory.
+std::vector<std::string> FindEntries(const std::string& directory, std::string_view pattern);
+
+}  // namespace orv

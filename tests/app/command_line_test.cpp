@@ -1,0 +1,152 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/errors.h"
+
+namespace orv {
+namespace {
+
+// Stands in for the run: records how it was called and answers with a fixed
+// report, or raises.
+class TStandInRun : public TRunner {
+ public:
+  TRunReport Check(const std::string& sourceDir, const std::string& langDir) override {
+    Calls.push_back("check " + sourceDir + " " + langDir);
+    return Answer();
+  }
+  TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver*) override {
+    Calls.push_back("run " + sourceDir + " " + langDir);
+    return Answer();
+  }
+
+  std::vector<std::string> Calls;
+  std::string Failure;
+  TRunReport Report;
+
+ private:
+  TRunReport Answer() const {
+    if (!Failure.empty()) throw Exception(Failure);
+    return Report;
+  }
+};
+
+TRunReport SampleReport() {
+  TRunReport report;
+  report.FormFiles = {{"src/Form1.dfm", 3, true}, {"src/Plain.dfm", 0, false}, {"src/One.dfm", 1, true}};
+  report.LangFiles = {{"lng/English.lng", false, {}},
+                      {"lng/New.lng", true, "lng/New.lng is already in the 2.00 layout"}};
+  report.BindingsCollected = 4;
+  return report;
+}
+
+struct TResult {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+TResult Invoke(TStandInRun& run, const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = RunCommandLine(args, run, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandLineTest, RunPrintsALinePerFileAndTheSummary) {
+  TStandInRun run;
+  run.Report = SampleReport();
+  const TResult result = Invoke(run, {"--source", "src", "--lang", "lng"});
+  EXPECT_EQ(result.Status, kExitSuccess);
+  EXPECT_EQ(run.Calls, std::vector<std::string>{"run src lng"});
+  EXPECT_EQ(result.Out,
+            "form file src/Form1.dfm: 3 bindings\n"
+            "form file src/Plain.dfm: 0 bindings, no LangProps property: left as it is\n"
+            "form file src/One.dfm: 1 binding\n"
+            "language file lng/English.lng: converted\n"
+            "language file lng/New.lng: left alone (lng/New.lng is already in the 2.00 layout)\n"
+            "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
+            "1 file left alone\n");
+  EXPECT_EQ(result.Err, "");
+}
+
+TEST(CommandLineTest, DryRunChecksAlone) {
+  TStandInRun run;
+  run.Report = SampleReport();
+  const TResult result = Invoke(run, {"--dry-run", "--source=src", "--lang=lng"});
+  EXPECT_EQ(result.Status, kExitSuccess);
+  EXPECT_EQ(run.Calls, std::vector<std::string>{"check src lng"});
+  EXPECT_NE(result.Out.find("language file lng/English.lng: to be converted\n"), std::string::npos);
+  EXPECT_NE(result.Out.find("language file lng/New.lng: to be left alone ("), std::string::npos);
+  EXPECT_NE(result.Out.find("Dry run, nothing written: 3 form files read, 4 bindings collected, 1 language file "
+                            "to convert, 1 file to leave alone\n"),
+            std::string::npos);
+}
+
+TEST(CommandLineTest, FailurePrintsTheWindowsMessageText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"run", {"--source", "s", "--lang", "l"}},
+      {"dry run", {"--source", "s", "--lang", "l", "--dry-run"}},
+  };
+  for (const Case& c : cases) {
+    TStandInRun run;
+    run.Failure = "Cannot create file l/Old.lng";
+    const TResult result = Invoke(run, c.args);
+    EXPECT_EQ(result.Status, kExitRunFailed) << c.name;
+    EXPECT_EQ(result.Out, "") << c.name;
+    EXPECT_EQ(result.Err, "Cannot create file l/Old.lng.\n") << c.name;
+  }
+}
+
+TEST(CommandLineTest, UsageErrors) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {"nothing", {}, "--source is missing"},
+      {"no language directory", {"--source", "s"}, "--lang is missing"},
+      {"no source directory", {"--lang", "l"}, "--source is missing"},
+      {"value missing", {"--lang", "l", "--source"}, "--source needs a directory"},
+      {"empty value", {"--source=", "--lang", "l"}, "--source needs a directory"},
+      {"empty value apart", {"--source", "s", "--lang", ""}, "--lang needs a directory"},
+      {"twice", {"--source", "a", "--source", "b", "--lang", "l"}, "--source is given twice"},
+      {"unknown", {"--source", "s", "--lang", "l", "--force"}, "unknown argument '--force'"},
+      {"stray word", {"s", "l"}, "unknown argument 's'"},
+      {"value on a flag", {"--dry-run=yes", "--source", "s", "--lang", "l"}, "unknown argument '--dry-run=yes'"},
+  };
+  for (const Case& c : cases) {
+    TStandInRun run;
+    const TResult result = Invoke(run, c.args);
+    EXPECT_EQ(result.Status, kExitUsage) << c.name;
+    EXPECT_TRUE(run.Calls.empty()) << c.name;
+    EXPECT_EQ(result.Out, "") << c.name;
+    EXPECT_EQ(result.Err, std::string("orvconv: ") + c.error + "\nTry 'orvconv --help' for more information.\n")
+        << c.name;
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+  TStandInRun run;
+  TResult help = Invoke(run, {"--help"});
+  EXPECT_EQ(help.Status, kExitSuccess);
+  EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [--dry-run]\n", 0), 0u);
+  TResult version = Invoke(run, {"--version"});
+  EXPECT_EQ(version.Status, kExitSuccess);
+  EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n");
+  EXPECT_TRUE(run.Calls.empty());
+}
+
+// A directory may be named like an option: after --source it is a value.
+TEST(CommandLineTest, DirectoryNamedLikeAnOption) {
+  TStandInRun run;
+  EXPECT_EQ(Invoke(run, {"--source", "--dry-run", "--lang", "-"}).Status, kExitSuccess);
+  EXPECT_EQ(run.Calls, std::vector<std::string>{"run --dry-run -"});
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,429 @@
+// The conversion run end to end, on projects built from the fixtures: form
+// files with their expected results and bindings, and old language files.
+
+#include "app/conversion_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "formstream/form_stream.h"
+#include "langfile/lang_file.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "test_support.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AsString;
+using test::DataPath;
+using test::ReadBytes;
+using test::TTempDir;
+using test::WriteBytes;
+
+// The form fixtures: every NAME.dfm of tests/data/forms with NAME.expected.dfm.
+std::vector<std::string> FormNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(DataPath("forms"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".dfm") && name.find('.') == name.size() - 4) names.push_back(name.substr(0, name.size() - 4));
+  }
+  return names;
+}
+
+// "name<TAB>value" lines.
+std::vector<std::pair<std::string, std::string>> ReadTsv(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::istringstream in(AsString(ReadBytes(path)));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t tab = line.find('\t');
+    rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return rows;
+}
+
+TPropList ReadBindings(const std::string& path) {
+  TPropList entries;
+  for (const auto& [name, value] : ReadTsv(path)) entries.push_back({name, static_cast<int32_t>(std::stol(value))});
+  return entries;
+}
+
+// Every file and directory under Root with its bytes: what a run may not
+// change when it fails.
+using TSnapshot = std::map<std::string, std::string>;
+TSnapshot Snapshot(const std::string& root) {
+  TSnapshot files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    files[relative] = entry.is_regular_file() ? AsString(ReadBytes(entry.path().string())) : "<directory>";
+  }
+  return files;
+}
+
+// A project: a source directory and a language directory in a scratch directory.
+class TProject {
+ public:
+  TProject() {
+    fs::create_directory(Source());
+    fs::create_directory(Lang());
+  }
+  std::string Source() const { return FDir / "src"; }
+  std::string Lang() const { return FDir / "lang"; }
+  const std::string& Root() const { return FDir.Path(); }
+  void AddForm(const std::string& fixture, const std::string& name) {
+    fs::copy_file(DataPath(fixture), Source() + "/" + name);
+  }
+  void AddLang(const std::string& fixture, const std::string& name) {
+    fs::copy_file(DataPath(fixture), Lang() + "/" + name);
+  }
+  // Opens every file and directory to every user, as a shared project folder is.
+  void OpenToEveryone() const {
+    for (const auto& entry : fs::recursive_directory_iterator(Root()))
+      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+  }
+
+ private:
+  TTempDir FDir;
+};
+
+std::string Utf8ToLatin1(const std::string& text) {
+  std::string latin1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < text.size()) {
+      latin1 += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      latin1 += text[i];
+    }
+  }
+  return latin1;
+}
+
+const char* const kOldLangFiles[] = {"Example", "Order", "Mixed", "Shared", "Empty"};
+
+// The identifier table of each old fixture once converted: number and text, in order.
+std::vector<std::pair<uint16_t, std::string>> ExpectedIdents(const std::string& name) {
+  if (name == "Example") return {{5, "World"}, {10, "Hello"}};
+  if (name == "Order") return {{3, "d"}, {3, "b"}, {5, "a"}, {5, "c"}};
+  if (name == "Shared") return {{1, "HelloWorld"}, {2, "HelloWorld"}, {3, "loWorld"}};
+  if (name == "Empty") return {};
+  // The texts of Mixed are Latin-1 characters written in UTF-8; the file holds them as Latin-1 bytes.
+  std::vector<std::pair<uint16_t, std::string>> idents;
+  for (const auto& [number, text] : ReadTsv(DataPath("lang/Mixed.expected.tsv")))
+    idents.emplace_back(static_cast<uint16_t>(std::stoul(number)), Utf8ToLatin1(text));
+  return idents;
+}
+
+std::string Fold(const std::string& text) {
+  std::string folded = text;
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  return folded;
+}
+
+// The bindings a language file must hold after receiving Entries: group and
+// name (compared without regard to case, a later binding of a name taking
+// its place) with the low 16 bits of the number.
+using TBindingMap = std::map<std::pair<std::string, std::string>, uint16_t>;
+TBindingMap ExpectedBindings(const TPropList& entries) {
+  TBindingMap map;
+  for (const TPropEntry& entry : entries) {
+    const size_t dot = entry.Name.find('.');
+    const std::string group = dot == std::string::npos ? "" : entry.Name.substr(0, dot);
+    const std::string name = dot == std::string::npos ? entry.Name : entry.Name.substr(dot + 1);
+    map[{Fold(group), Fold(name)}] = static_cast<uint16_t>(entry.Ident);
+  }
+  return map;
+}
+
+TBindingMap StoredBindings(const TzLangFile& file) {
+  TBindingMap map;
+  const TzLangProps& props = file.Props();
+  for (int32_t g = 0; g < props.GroupCount(); ++g)
+    for (const TzPropItem& item : props.GetGroup(g)) map[{Fold(props.GroupName(g)), Fold(item.Name)}] = item.Ident;
+  return map;
+}
+
+class TRecordingObserver : public TRunObserver {
+ public:
+  void FileChanged(const std::string& caption) override { Files.push_back(caption); }
+  void LineChanged(int32_t) override { ++Lines; }
+  std::vector<std::string> Files;
+  int Lines = 0;
+};
+
+TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
+  TProject project;
+  std::vector<std::string> forms = FormNames();
+  ASSERT_GE(forms.size(), 13u);
+  for (const std::string& name : forms) project.AddForm("forms/" + name + ".dfm", name + ".dfm");
+  for (const char* name : kOldLangFiles)
+    project.AddLang(std::string("lang/") + name + ".lng", std::string(name) + ".lng");
+
+  TConversionRun run;
+  TRecordingObserver observer;
+  const TRunReport report = run.Run(project.Source(), project.Lang(), &observer);
+
+  // The run walks the form files in name order, without regard to case.
+  std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });
+  TPropList expected;
+  ASSERT_EQ(report.FormFiles.size(), forms.size());
+  for (size_t i = 0; i < forms.size(); ++i) {
+    SCOPED_TRACE(forms[i]);
+    const std::string path = project.Source() + "/" + forms[i] + ".dfm";
+    EXPECT_EQ(report.FormFiles[i].FileName, path);
+    EXPECT_TRUE(ReadBytes(path) == ReadBytes(DataPath("forms/" + forms[i] + ".expected.dfm")));
+    const TPropList bindings = ReadBindings(DataPath("forms/" + forms[i] + ".bindings.tsv"));
+    EXPECT_EQ(report.FormFiles[i].Bindings, bindings.size());
+    expected.insert(expected.end(), bindings.begin(), bindings.end());
+  }
+  EXPECT_EQ(run.PropList(), expected);
+  EXPECT_EQ(report.BindingsCollected, expected.size());
+  EXPECT_EQ(report.LangFilesConverted(), std::size(kOldLangFiles));
+  EXPECT_EQ(report.FilesLeftAlone(), 0u);
+
+  for (const char* name : kOldLangFiles) {
+    SCOPED_TRACE(name);
+    const std::string path = project.Lang() + "/" + name + ".lng";
+    const TzLangFile file(path, ReadBytes(path));
+    std::vector<std::pair<uint16_t, std::string>> idents;
+    for (const TzIdentRec& ident : file.Idents()) {
+      idents.emplace_back(ident.Ident, ident.Text);
+      EXPECT_EQ(ident.Tag, 0);
+    }
+    EXPECT_EQ(idents, ExpectedIdents(name));
+    EXPECT_EQ(StoredBindings(file), ExpectedBindings(expected));
+    EXPECT_NE(std::find(observer.Files.begin(), observer.Files.end(), std::string("Processing ") + name),
+              observer.Files.end());
+  }
+  EXPECT_EQ(observer.Files.front(), forms.front());
+  EXPECT_GT(observer.Lines, 0);
+
+  // Nothing left behind but the project's own files.
+  EXPECT_EQ(Snapshot(project.Root()).size(), 2 + forms.size() + std::size(kOldLangFiles));
+
+  // A second run, by the same window or a new one, changes no byte.
+  const TSnapshot converted = Snapshot(project.Root());
+  for (TConversionRun* again : {&run, new TConversionRun}) {
+    const TRunReport second = again->Run(project.Source(), project.Lang(), nullptr);
+    EXPECT_EQ(second.BindingsCollected, 0u);
+    EXPECT_EQ(second.LangFilesConverted(), 0u);
+    EXPECT_EQ(second.FilesLeftAlone(), std::size(kOldLangFiles));
+    EXPECT_EQ(Snapshot(project.Root()), converted);
+    if (again != &run) delete again;
+  }
+}
+
+// A later press hands every language file the bindings of the earlier
+// presses again: an old file added after the first press ends up byte for
+// byte like the same file converted in it.
+TEST(ConversionRunTest, SecondPressHandsEarlierBindingsOver) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddForm("forms/Form2.dfm", "Form2.dfm");
+  project.AddLang("lang/Example.lng", "First.lng");
+
+  TConversionRun run;
+  run.Run(project.Source(), project.Lang(), nullptr);
+  const TPropList afterFirst = run.PropList();
+  ASSERT_FALSE(afterFirst.empty());
+
+  project.AddLang("lang/Example.lng", "Second.lng");
+  const TRunReport second = run.Run(project.Source(), project.Lang(), nullptr);
+  EXPECT_EQ(second.BindingsCollected, 0u);
+  EXPECT_EQ(second.LangFilesConverted(), 1u);
+  EXPECT_EQ(run.PropList(), afterFirst);
+  EXPECT_TRUE(ReadBytes(project.Lang() + "/Second.lng") == ReadBytes(project.Lang() + "/First.lng"));
+}
+
+// What goes wrong in a run is found before the first file is written: the
+// failing file is the last of its pass, so that a run without the check
+// would have written the files before it.
+TEST(ConversionRunTest, FailingRunWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(TProject&)> spoil;
+    std::string message;  // the start of the message
+    bool unprivileged;
+  } cases[] = {
+      {"damaged language file",
+       [](TProject& p) { WriteBytes(p.Lang() + "/Zz.lng", std::string("\x05\x00\x01\x00\x00", 5)); }, "", false},
+      {"directory named like a language file", [](TProject& p) { fs::create_directory(p.Lang() + "/Zz.lng"); },
+       "Cannot create file ", false},
+      {"read-only language file",
+       [](TProject& p) {
+         p.AddLang("lang/Order.lng", "Zz.lng");
+         p.OpenToEveryone();
+         ::chmod((p.Lang() + "/Zz.lng").c_str(), 0444);
+       },
+       "Cannot create file ", true},
+      {"form file in text form", [](TProject& p) { p.AddForm("forms-extra/TextForm.dfm", "Zz.dfm"); },
+       "Invalid stream format", false},
+      {"truncated form file", [](TProject& p) { p.AddForm("forms-extra/Truncated.dfm", "Zz.dfm"); }, "", false},
+      {"read-only form file with bindings",
+       [](TProject& p) {
+         p.AddForm("forms/Form3.dfm", "Zz.dfm");
+         p.OpenToEveryone();
+         ::chmod((p.Source() + "/Zz.dfm").c_str(), 0444);
+       },
+       "Cannot create file ", true},
+      {"LangProps item with a third property",
+       [](TProject& p) {
+         WriteBytes(p.Source() + "/Zz.dfm", TextToFormFile("object Zz: TForm\r\n"
+                                                           "  LangProps = <\r\n"
+                                                           "    item\r\n"
+                                                           "      Name = 'Button1.Caption'\r\n"
+                                                           "      ID = 12\r\n"
+                                                           "      Extra = 1\r\n"
+                                                           "    end>\r\n"
+                                                           "end\r\n"));
+       },
+       "Not a right Collecltion object", false},
+      {"identifier that is no number",
+       [](TProject& p) {
+         WriteBytes(p.Source() + "/Zz.dfm", TextToFormFile("object Zz: TForm\r\n"
+                                                           "  LangProps = <\r\n"
+                                                           "    item\r\n"
+                                                           "      Name = 'Button1.Caption'\r\n"
+                                                           "      ID = 'twelve'\r\n"
+                                                           "    end>\r\n"
+                                                           "end\r\n"));
+       },
+       "''twelve'' is not a valid integer value", false},
+      {"directory named like a form file", [](TProject& p) { fs::create_directory(p.Source() + "/Zz.dfm"); },
+       "Cannot open file ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject project;
+    project.AddForm("forms/Form1.dfm", "Form1.dfm");
+    project.AddForm("forms/Form2.dfm", "Form2.dfm");
+    project.AddLang("lang/Example.lng", "Example.lng");
+    c.spoil(project);
+    if (!c.unprivileged) project.OpenToEveryone();
+    const TSnapshot before = Snapshot(project.Root());
+
+    auto attempt = [&]() -> int {
+      TConversionRun run;
+      try {
+        run.Run(project.Source(), project.Lang(), nullptr);
+      } catch (const Exception& e) {
+        if (e.Message().rfind(c.message, 0) != 0 || e.Message().empty()) {
+          ADD_FAILURE() << "message: " << e.Message();
+          return 2;
+        }
+        return run.PropList().empty() ? 0 : 3;
+      }
+      return 1;
+    };
+    EXPECT_EQ(c.unprivileged ? test::RunUnprivileged(attempt) : attempt(), 0);
+    EXPECT_EQ(Snapshot(project.Root()), before);
+  }
+}
+
+TEST(ConversionRunTest, RefusesToDropBindings) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> langFixtures;
+  } cases[] = {
+      {"no language file", {}},
+      {"every language file already converted", {"lang/German200.lng", "lang/German150.lng"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject project;
+    project.AddForm("forms/Form1.dfm", "Form1.dfm");
+    for (const std::string& fixture : c.langFixtures) project.AddLang(fixture, fs::path(fixture).filename());
+    const TSnapshot before = Snapshot(project.Root());
+    TConversionRun run;
+    for (bool dryRun : {true, false}) {
+      try {
+        dryRun ? run.Check(project.Source(), project.Lang()) : run.Run(project.Source(), project.Lang(), nullptr);
+        ADD_FAILURE() << "not refused";
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("5 bindings"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(project.Lang()), std::string::npos) << e.Message();
+      }
+    }
+    EXPECT_EQ(Snapshot(project.Root()), before);
+    EXPECT_TRUE(run.PropList().empty());
+  }
+}
+
+// Form files without bindings, or none at all, need no language file.
+TEST(ConversionRunTest, NothingToDropNeedsNoLanguageFile) {
+  TProject project;
+  EXPECT_EQ(TConversionRun().Run(project.Source(), project.Lang(), nullptr).FormFiles.size(), 0u);
+  project.AddForm("forms/Form7.dfm", "Form7.dfm");  // holds no binding
+  const TRunReport report = TConversionRun().Run(project.Source(), project.Lang(), nullptr);
+  EXPECT_EQ(report.FormFiles.size(), 1u);
+  EXPECT_EQ(report.BindingsCollected, 0u);
+  EXPECT_TRUE(ReadBytes(project.Source() + "/Form7.dfm") == ReadBytes(DataPath("forms/Form7.expected.dfm")));
+}
+
+TEST(ConversionRunTest, LeavesConvertedLanguageFilesAlone) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/German200.lng", "German.lng");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  TConversionRun run;
+  const TRunReport report = run.Run(project.Source(), project.Lang(), nullptr);
+  ASSERT_EQ(report.LangFiles.size(), 2u);
+  EXPECT_FALSE(report.LangFiles[0].LeftAlone);  // Example
+  EXPECT_TRUE(report.LangFiles[1].LeftAlone);   // German
+  EXPECT_NE(report.LangFiles[1].Reason.find("German.lng"), std::string::npos) << report.LangFiles[1].Reason;
+  EXPECT_TRUE(ReadBytes(project.Lang() + "/German.lng") == ReadBytes(DataPath("lang/German200.lng")));
+}
+
+TEST(ConversionRunTest, CheckFindsWhatTheRunWouldDoAndWritesNothing) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddForm("forms/Form7.dfm", "Form7.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  project.AddLang("lang/German200.lng", "German.lng");
+  const TSnapshot before = Snapshot(project.Root());
+  TConversionRun run;
+  const TRunReport report = run.Check(project.Source(), project.Lang());
+  EXPECT_EQ(Snapshot(project.Root()), before);
+  EXPECT_TRUE(run.PropList().empty());
+
+  ASSERT_EQ(report.FormFiles.size(), 2u);
+  EXPECT_EQ(report.FormFiles[0].Bindings, 5u);
+  EXPECT_TRUE(report.FormFiles[0].Changes);
+  EXPECT_EQ(report.FormFiles[1].Bindings, 0u);
+  EXPECT_EQ(report.BindingsCollected, 5u);
+  ASSERT_EQ(report.LangFiles.size(), 2u);
+  EXPECT_FALSE(report.LangFiles[0].LeftAlone);
+  EXPECT_TRUE(report.LangFiles[1].LeftAlone);
+}
+
+// Names are matched without regard to case; the directory text is used as it
+// stands, a separator at its end included.
+TEST(ConversionRunTest, MatchesNamesWithoutRegardToCase) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "FORM1.DFM");
+  project.AddLang("lang/Example.lng", "Main.Form.Lng");
+  TConversionRun run;
+  TRecordingObserver observer;
+  const TRunReport report = run.Run(project.Source() + "/", project.Lang(), &observer);
+  ASSERT_EQ(report.FormFiles.size(), 1u);
+  EXPECT_EQ(report.FormFiles[0].FileName, project.Source() + "//FORM1.DFM");
+  EXPECT_TRUE(ReadBytes(project.Source() + "/FORM1.DFM") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
+  ASSERT_EQ(report.LangFiles.size(), 1u);
+  EXPECT_FALSE(report.LangFiles[0].LeftAlone);
+  EXPECT_EQ(observer.Files.back(), "Processing Main");
+  const std::string path = project.Lang() + "/Main.Form.Lng";
+  EXPECT_EQ(StoredBindings(TzLangFile(path, ReadBytes(path))).size(), 5u);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,330 @@
+// The window, driven by QTest on the offscreen platform.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "app/conversion_run.h"
+#include "app/main_window.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "test_support.h"
+
+namespace orv {
+namespace {
+
+// Stands in for the run: reports a form file, a line and a language file,
+// noting what the labels show at each report, and ends or fails.
+class TStandInRun : public TRunner {
+ public:
+  explicit TStandInRun(QWidget*& window) : FWindow(window) {}
+  TRunReport Check(const std::string&, const std::string&) override { return {}; }
+  TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) override {
+    Dirs.push_back(sourceDir + "|" + langDir);
+    observer->FileChanged("Form1");
+    Note();
+    observer->LineChanged(10);
+    Note();
+    observer->FileChanged("Processing Main");
+    Note();
+    if (!Failure.empty()) throw Exception(Failure);
+    return {};
+  }
+
+  std::vector<std::string> Dirs;
+  std::vector<std::string> Seen;  // lbFile caption, "/", lbLine caption, with "(hidden)" for a hidden label
+  std::string Failure;
+
+ private:
+  void Note() {
+    auto show = [](QLabel* label) { return label->text().toStdString() + (label->isVisible() ? "" : "(hidden)"); };
+    Seen.push_back(show(FWindow->findChild<QLabel*>("lbFile")) + "/" + show(FWindow->findChild<QLabel*>("lbLine")));
+  }
+  QWidget*& FWindow;
+};
+
+// Catches what the window would show in its error box.
+struct TShownErrors {
+  TShownErrors() {
+    SetErrorDisplay([this](QWidget*, const QString& caption, const QString& text) {
+      Shown.push_back(caption.toStdString() + ": " + text.toStdString());
+    });
+  }
+  ~TShownErrors() { SetErrorDisplay(nullptr); }
+  std::vector<std::string> Shown;
+};
+
+template <class T>
+T* Child(QWidget& window, const char* name) {
+  T* child = window.findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+void SetBox(QWidget& window, const char* name, const std::string& text) {
+  QLineEdit* edit = Child<TDirectoryEdit>(window, name)->Edit();
+  edit->clear();
+  QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+void PressConvert(QWidget& window) { QTest::mouseClick(Child<QPushButton>(window, "btConvert"), Qt::LeftButton); }
+
+TEST(MainWindowTest, Layout) {
+  QWidget* window = nullptr;
+  TMainForm form(std::make_unique<TStandInRun>(window));
+  window = &form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  EXPECT_EQ(form.windowTitle(), "Lang Converter");
+  EXPECT_EQ(form.size(), QSize(314, 337));
+  EXPECT_EQ(form.minimumSize(), QSize(314, 337));
+  EXPECT_EQ(form.maximumSize(), QSize(314, 337));
+
+  struct Place {
+    const char* name;
+    QRect rect;
+  } places[] = {
+      {"deSourceDir", {2, 226, 289, 21}},
+      {"deLangDir", {2, 274, 289, 21}},
+      {"btConvert", {2, 305, 75, 25}},
+      {"Memo1", {0, 0, 314, 201}},
+  };
+  for (const Place& p : places) EXPECT_EQ(Child<QWidget>(form, p.name)->geometry(), p.rect) << p.name;
+
+  struct LabelCase {
+    const char* name;
+    QPoint place;
+    const char* caption;
+    bool visible;
+  } labels[] = {
+      {"Label1", {2, 210}, "Source Directory", true},
+      {"Label2", {2, 258}, "Language Directory", true},
+      {"lbFile", {84, 315}, "              ", false},
+  };
+  for (const LabelCase& c : labels) {
+    QLabel* label = Child<QLabel>(form, c.name);
+    EXPECT_EQ(label->pos(), c.place) << c.name;
+    EXPECT_EQ(label->text(), c.caption) << c.name;
+    EXPECT_EQ(label->isVisible(), c.visible) << c.name;
+    EXPECT_EQ(label->size(), label->sizeHint()) << c.name << " takes the width of its caption";
+  }
+  QLabel* lbLine = Child<QLabel>(form, "lbLine");
+  QLabel* lbFile = Child<QLabel>(form, "lbFile");
+  EXPECT_EQ(lbLine->text(), " ");
+  EXPECT_FALSE(lbLine->isVisible());
+  // Beside lbFile, below the memo, inside the window.
+  EXPECT_EQ(lbLine->y(), lbFile->y());
+  EXPECT_GT(lbLine->x(), lbFile->geometry().right());
+  EXPECT_LE(lbLine->geometry().right(), 313);
+
+  QPushButton* button = Child<QPushButton>(form, "btConvert");
+  EXPECT_EQ(button->text(), "Convert");
+
+  auto* memo = Child<QPlainTextEdit>(form, "Memo1");
+  EXPECT_EQ(memo->toPlainText().toStdString(),
+            "Convertor instructions:\n"
+            "\n"
+            "1. Backup your project and the langauge files to be on \n"
+            "the safe side.\n"
+            "2. Indicate your project source directory in the \n"
+            "\"Source directory\" edit control  (the convertor need it \n"
+            "because some  information in version 1.1 of the pack \n"
+            "was stored in the .dfm files).\n"
+            "3. Then indicate the directory where the language \n"
+            "files is stored (\"Language directory\" edit control).\n"
+            "4. Press the 'Convert' button.\n"
+            "5. Your project and language files will be upsized to \n"
+            "version 2.0 of Orvell\n"
+            "\n"
+            "That's all.");
+  EXPECT_EQ(memo->blockCount(), 15);
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_TRUE(memo->font().bold());
+  EXPECT_FALSE(form.font().bold());
+  EXPECT_EQ(memo->font().pixelSize(), form.font().pixelSize());
+  EXPECT_EQ(memo->font().family(), form.font().family());
+  EXPECT_EQ(memo->palette().color(QPalette::Base), form.palette().color(QPalette::Button));
+  EXPECT_EQ(memo->frameShadow(), QFrame::Plain);
+
+  // Tab order: the two boxes, the button, the memo.
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QWidget* source = Child<TDirectoryEdit>(form, "deSourceDir")->Edit();
+  QWidget* lang = Child<TDirectoryEdit>(form, "deLangDir")->Edit();
+  EXPECT_EQ(QApplication::focusWidget(), source);
+  for (QWidget* next : {lang, static_cast<QWidget*>(button), static_cast<QWidget*>(memo), source}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+
+  // Both boxes hold the current directory.
+  for (const char* box : {"deSourceDir", "deLangDir"})
+    EXPECT_EQ(Child<TDirectoryEdit>(form, box)->Text().toStdString(), GetCurrentDir()) << box;
+}
+
+TEST(MainWindowTest, PressShowsTheLabelsAndTheEnd) {
+  QWidget* window = nullptr;
+  auto run = std::make_unique<TStandInRun>(window);
+  TStandInRun& standIn = *run;
+  TMainForm form(std::move(run));
+  window = &form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TShownErrors errors;
+
+  SetBox(form, "deSourceDir", "/project/src");
+  SetBox(form, "deLangDir", "/project/lang");
+  PressConvert(form);
+
+  EXPECT_EQ(standIn.Dirs, std::vector<std::string>{"/project/src|/project/lang"});
+  EXPECT_EQ(standIn.Seen, (std::vector<std::string>{"Form1/ ", "Form1/10", "Processing Main/10"}));
+  QLabel* lbFile = Child<QLabel>(form, "lbFile");
+  QLabel* lbLine = Child<QLabel>(form, "lbLine");
+  EXPECT_EQ(lbFile->text(), "Converting complete");
+  EXPECT_TRUE(lbFile->isVisible());
+  EXPECT_EQ(lbFile->size(), lbFile->sizeHint());
+  EXPECT_FALSE(lbLine->isVisible());
+  EXPECT_TRUE(errors.Shown.empty());
+
+  // The next press shows both labels again; the captions stay until the run changes them.
+  standIn.Seen.clear();
+  PressConvert(form);
+  EXPECT_EQ(standIn.Seen.front(), "Form1/10");
+  EXPECT_EQ(standIn.Dirs.size(), 2u);
+}
+
+TEST(MainWindowTest, FailureShowsTheMessageAndLeavesTheLabels) {
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string shown;
+  } cases[] = {
+      {"stop appended", "Cannot create file /project/lang/Old.lng", "Cannot create file /project/lang/Old.lng."},
+      {"stop present", "Invalid stream format.", "Invalid stream format."},
+  };
+  for (const Case& c : cases) {
+    QWidget* window = nullptr;
+    auto run = std::make_unique<TStandInRun>(window);
+    run->Failure = c.message;
+    TMainForm form(std::move(run));
+    window = &form;
+    form.show();
+    TShownErrors errors;
+    PressConvert(form);
+    EXPECT_EQ(errors.Shown, std::vector<std::string>{"ORV convertor: " + c.shown}) << c.name;
+    EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Processing Main") << c.name;
+    EXPECT_TRUE(Child<QLabel>(form, "lbFile")->isVisible()) << c.name;
+    EXPECT_TRUE(Child<QLabel>(form, "lbLine")->isVisible()) << c.name;
+  }
+}
+
+// Without a replacement the error is a modal message box: the application
+// title, the text, an OK button and the stop icon.
+TEST(MainWindowTest, DefaultErrorDisplayIsAModalMessageBox) {
+  QWidget parent;
+  std::string seen;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = box->windowTitle().toStdString() + "|" + box->text().toStdString() + "|" +
+           std::to_string(box->icon() == QMessageBox::Critical) + "|" +
+           std::to_string(box->standardButtons() == QMessageBox::Ok);
+    box->accept();
+  });
+  ShowRunError(&parent, "List index out of bounds (3)");
+  EXPECT_EQ(seen, "ORV convertor|List index out of bounds (3)|1|1");
+}
+
+TEST(MainWindowTest, BrowseKeepsTheTextWhenTheDialogIsCancelled) {
+  QWidget parent;
+  TDirectoryEdit box(&parent);
+  box.SetText("/project/src");
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    opened = dialog != nullptr;
+    if (dialog) dialog->close();
+  });
+  QTest::mouseClick(box.BrowseButton(), Qt::LeftButton);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(box.Text(), "/project/src");
+}
+
+// The window over the real run, on a project made of fixtures.
+class TWindowProject {
+ public:
+  TWindowProject() {
+    std::filesystem::create_directory(FDir / "src");
+    std::filesystem::create_directory(FDir / "lang");
+    std::filesystem::copy_file(test::DataPath("forms/Form1.dfm"), FDir / "src/Form1.dfm");
+    std::filesystem::copy_file(test::DataPath("lang/Example.lng"), FDir / "lang/Example.lng");
+  }
+  std::string Source() const { return FDir / "src"; }
+  std::string Lang() const { return FDir / "lang"; }
+  // Every file under the project with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FDir.Path()))
+      files[entry.path().string()] = entry.is_regular_file() ? test::AsString(test::ReadBytes(entry.path())) : "<dir>";
+    return files;
+  }
+
+ private:
+  test::TTempDir FDir;
+};
+
+TEST(MainWindowRunTest, PressConvertsTheProject) {
+  TWindowProject project;
+  TMainForm form(std::make_unique<TConversionRun>());
+  form.show();
+  TShownErrors errors;
+  SetBox(form, "deSourceDir", project.Source());
+  SetBox(form, "deLangDir", project.Lang());
+  PressConvert(form);
+  EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
+  EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+  EXPECT_FALSE(Child<QLabel>(form, "lbLine")->isVisible());
+  EXPECT_TRUE(test::ReadBytes(project.Source() + "/Form1.dfm") ==
+              test::ReadBytes(test::DataPath("forms/Form1.expected.dfm")));
+  EXPECT_FALSE(test::ReadBytes(project.Lang() + "/Example.lng") == test::ReadBytes(test::DataPath("lang/Example.lng")));
+}
+
+TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
+  TWindowProject project;
+  std::filesystem::create_directory(project.Lang() + "/Zz.lng");
+  const auto before = project.Files();
+  TMainForm form(std::make_unique<TConversionRun>());
+  form.show();
+  TShownErrors errors;
+  SetBox(form, "deSourceDir", project.Source());
+  SetBox(form, "deLangDir", project.Lang());
+  PressConvert(form);
+  ASSERT_EQ(errors.Shown.size(), 1u);
+  EXPECT_EQ(errors.Shown[0].rfind("ORV convertor: Cannot create file ", 0), 0u) << errors.Shown[0];
+  EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng.")) << errors.Shown[0];
+  EXPECT_EQ(project.Files(), before);
+  EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  // The window needs no display of its own.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
