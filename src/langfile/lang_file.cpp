@@ -8,7 +8,7 @@
 #include "platform/files.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/windows_api.h"
 #endif
 
 namespace orv {

@@ -4,7 +4,8 @@
 // of the property table of a language file.
 //
 // On Windows this is CompareStringA with the user's default locale and
-// NORM_IGNORECASE. Elsewhere the user's locale comes from the environment
+// NORM_IGNORECASE; texts it finds equal that differ in more than case (it
+// passes over control characters) are told apart by their lower-case bytes. Elsewhere the user's locale comes from the environment
 // (LC_ALL, then LC_COLLATE, then LANG; C, POSIX or unset mean English, United
 // States); its texts are taken as bytes of the Windows ANSI code page of the
 // locale's language, turned into Unicode and compared by an ICU collator that

@@ -1,8 +1,6 @@
 #include "dir_search.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace orv {
 
@@ -47,13 +45,8 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
 }
 
 std::vector<std::string> FindEntries(const std::string& directory, std::string_view pattern) {
-  namespace fs = std::filesystem;
   std::vector<std::string> names;
-  std::error_code ec;
-  const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
-  fs::directory_iterator it(dir, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  for (std::string& name : ListDirectory(directory)) {
     if (MatchesWildcard(name, pattern)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end(), NameLess);

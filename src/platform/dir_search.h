@@ -29,4 +29,11 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern);
 // directory.
 std::vector<std::string> FindEntries(const std::string& directory, std::string_view pattern);
 
+// The names of every entry of Directory, "." and ".." left out, in the order
+// the platform lists them; nothing when Directory does not exist or cannot be
+// read. Directory is used as it stands; an empty one is the current
+// directory. On Windows the names come from FindFirstFileA, in the ANSI code
+// page like every other text of the program.
+std::vector<std::string> ListDirectory(const std::string& directory);
+
 }  // namespace orv

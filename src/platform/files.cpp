@@ -230,8 +230,6 @@ std::string GetCurrentDir() {
   return dir;
 }
 
-#endif  // !_WIN32
-
 bool FileExists(const std::string& fileName) {
   std::error_code ec;
   return std::filesystem::is_regular_file(fileName, ec);
@@ -241,5 +239,7 @@ bool DirectoryExists(const std::string& dirName) {
   std::error_code ec;
   return std::filesystem::is_directory(dirName, ec);
 }
+
+#endif  // !_WIN32; files_win32.cpp has the Windows side
 
 }  // namespace orv

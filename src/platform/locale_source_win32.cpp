@@ -1,7 +1,7 @@
 // The locale source of Windows: the locale of the program's thread, through
 // the ANSI locale functions.
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include "locale_source.h"
 

@@ -88,7 +88,7 @@ class TProject {
   // Opens every file and directory to every user, as a shared project folder is.
   void OpenToEveryone() const {
     for (const auto& entry : fs::recursive_directory_iterator(Root()))
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+      ::chmod(entry.path().string().c_str(), entry.is_directory() ? 0777 : 0666);
   }
 
  private:
@@ -179,7 +179,7 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
   ASSERT_EQ(report.FormFiles.size(), forms.size());
   for (size_t i = 0; i < forms.size(); ++i) {
     SCOPED_TRACE(forms[i]);
-    const std::string path = project.Source() + "/" + forms[i] + ".dfm";
+    const std::string path = project.Source() + kPathDelim + forms[i] + ".dfm";
     EXPECT_EQ(report.FormFiles[i].FileName, path);
     EXPECT_TRUE(ReadBytes(path) == ReadBytes(DataPath("forms/" + forms[i] + ".expected.dfm")));
     const TPropList bindings = ReadBindings(DataPath("forms/" + forms[i] + ".bindings.tsv"));
@@ -342,7 +342,7 @@ TEST(ConversionRunTest, RefusesToDropBindings) {
     SCOPED_TRACE(c.name);
     TProject project;
     project.AddForm("forms/Form1.dfm", "Form1.dfm");
-    for (const std::string& fixture : c.langFixtures) project.AddLang(fixture, fs::path(fixture).filename());
+    for (const std::string& fixture : c.langFixtures) project.AddLang(fixture, fs::path(fixture).filename().string());
     const TSnapshot before = Snapshot(project.Root());
     TConversionRun run;
     for (bool dryRun : {true, false}) {
@@ -380,7 +380,8 @@ TEST(ConversionRunTest, LeavesConvertedLanguageFilesAlone) {
   ASSERT_EQ(report.LangFiles.size(), 2u);
   EXPECT_FALSE(report.LangFiles[0].LeftAlone);  // Example
   EXPECT_TRUE(report.LangFiles[1].LeftAlone);   // German
-  EXPECT_NE(report.LangFiles[1].Reason.find("German.lng"), std::string::npos) << report.LangFiles[1].Reason;
+  // The reason names the file (lower-cased on Windows, as the language file model names it).
+  EXPECT_NE(Fold(report.LangFiles[1].Reason).find("german.lng"), std::string::npos) << report.LangFiles[1].Reason;
   EXPECT_TRUE(ReadBytes(project.Lang() + "/German.lng") == ReadBytes(DataPath("lang/German200.lng")));
 }
 
@@ -416,7 +417,7 @@ TEST(ConversionRunTest, MatchesNamesWithoutRegardToCase) {
   TRecordingObserver observer;
   const TRunReport report = run.Run(project.Source() + "/", project.Lang(), &observer);
   ASSERT_EQ(report.FormFiles.size(), 1u);
-  EXPECT_EQ(report.FormFiles[0].FileName, project.Source() + "//FORM1.DFM");
+  EXPECT_EQ(report.FormFiles[0].FileName, project.Source() + "/" + kPathDelim + "FORM1.DFM");
   EXPECT_TRUE(ReadBytes(project.Source() + "/FORM1.DFM") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
   ASSERT_EQ(report.LangFiles.size(), 1u);
   EXPECT_FALSE(report.LangFiles[0].LeftAlone);

@@ -1,4 +1,8 @@
-// The command line program itself, run as a user runs it.
+// The command line program itself, run as a user runs it, through the shell.
+// The Windows build runs orvconv.exe under Wine from ctest instead
+// (cmake/orvconv-wine-test.cmake).
+
+#ifndef _WIN32
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -115,3 +119,5 @@ TEST(OrvconvTest, ExitStatuses) {
 
 }  // namespace
 }  // namespace orv
+
+#endif  // !_WIN32

@@ -253,7 +253,7 @@ TEST(LangConvTest, LeavesAFileInANewerLayoutAlone) {
       TzLangConv conv(dir / c.Fixture);
       ADD_FAILURE() << "read as old";
     } catch (const EAlreadyConverted& e) {
-      EXPECT_EQ(e.Message(), (dir / c.Fixture) + c.Expected);
+      EXPECT_EQ(e.Message(), test::ModelName(dir / c.Fixture) + c.Expected);
     }
     EXPECT_EQ(ReadBytes(dir / c.Fixture), ReadBytes(DataPath(std::string("lang/") + c.Fixture)));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.Fixture});
@@ -306,7 +306,7 @@ TEST(LangConvTest, RefusesADamagedOldFile) {
       TzLangConv conv("/f/old.lng", c.Bytes);
       ADD_FAILURE() << "read";
     } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message(), c.Expected);
+      EXPECT_EQ(e.Message(), test::WithModelNames(c.Expected));
     }
   }
 }
@@ -330,7 +330,7 @@ TEST(LangConvTest, AnOldFileCutAtEveryLength) {
       EXPECT_EQ(converted.Idents().size(), length == whole.size() ? 2u : 0u);
     } catch (const EReadError& e) {
       EXPECT_FALSE(convertible) << e.Message();
-      EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(test::ModelName(path)), std::string::npos) << e.Message();
       EXPECT_EQ(ReadBytes(path), cut);
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Cut.lng"});

@@ -43,7 +43,7 @@ TEST(LangFileEditTest, ANewModelSavesTheSmallestFile) {
   expected += std::string(6, '\0');   // string, group and identifier counts
   ASSERT_EQ(expected.size(), 138u);
   EXPECT_EQ(AsString(ReadBytes(dir / "New.lng")), expected);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"New.lng"});
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{test::ModelCase("New.lng")});
 }
 
 TEST(LangFileEditTest, AddIdentKeepsNumberOrder) {
@@ -163,7 +163,7 @@ TEST(LangFileEditTest, RefusesToSaveWhatTheLayoutCannotHold) {
       file.SaveToBytes();
       ADD_FAILURE() << "saved";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), c.Expected);
+      EXPECT_EQ(e.Message(), test::WithModelNames(c.Expected));
     }
   }
   // Saving to disk refuses the same way and leaves the file as it was.
@@ -219,7 +219,7 @@ TEST(LangFileEditTest, SaveToAFileThatCannotBeWrittenIsRefused) {
       lost.Save();
       ADD_FAILURE() << "saved";
     } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "Cannot create file " + (dir / "gone/x.lng"));
+      EXPECT_EQ(e.Message(), "Cannot create file " + test::ModelName(dir / "gone/x.lng"));
     }
     EXPECT_FALSE(lost.IsNew());
     EXPECT_EQ(lost.Idents()[1].Offset, 6);
@@ -232,7 +232,7 @@ TEST(LangFileEditTest, SaveToAFileThatCannotBeWrittenIsRefused) {
     try {
       file.Save();
     } catch (const EFCreateError& e) {
-      return e.Message() == "Cannot create file " + path ? 0 : 2;
+      return e.Message() == "Cannot create file " + test::ModelName(path) ? 0 : 2;
     }
     return 1;
   });

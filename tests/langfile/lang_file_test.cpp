@@ -30,6 +30,8 @@ class TCurrentDir {
   std::string FOld;
 };
 
+#ifndef _WIN32
+
 TEST(ExpandLangFileNameTest, AddsTheSuffixAndTheDirectoryAndKeepsTheCase) {
   TTempDir dir;
   TCurrentDir cwd(dir.Path());
@@ -59,6 +61,46 @@ TEST(ExpandLangFileNameTest, AtTheRootTheSeparatorIsNotDoubled) {
   EXPECT_EQ(ExpandLangFileName("English"), "/English.lng");
 }
 
+#else
+
+// On Windows the whole name is lower-cased, directory part included, and
+// only "\" and ":" mark a directory or drive part; the current directory put
+// in front keeps its case.
+TEST(ExpandLangFileNameTest, LowerCasesTheWholeNameAndAddsTheSuffixAndTheDirectory) {
+  TTempDir dir;
+  TCurrentDir cwd(dir.Path());
+  const std::string here = GetCurrentDir() + "\\";
+  struct Case {
+    const char* Name;
+    std::string Input;
+    std::string Expected;
+  } cases[] = {
+      {"bare name", "English", here + "english.lng"},
+      {"drive and directory", "C:\\Lang\\English.LNG", "c:\\lang\\english.lng"},
+      {"relative stays relative", "sub\\German", "sub\\german.lng"},
+      {"drive without directory", "d:French", "d:french.lng"},
+      {"substring anywhere", "texts.lng.old", here + "texts.lng.old"},
+      {"mixed-case substring", "Texts.Lng.bak", here + "texts.lng.bak"},
+      {"a slash is no separator", "sub/German", here + "sub/german.lng"},
+      {"UNC path", "\\\\Server\\Lang\\German", "\\\\server\\lang\\german.lng"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ExpandLangFileName(c.Input), c.Expected);
+  }
+  // Letters beyond ASCII are lower-cased as the ANSI code page has them.
+  if (GetACP() == 1252) {
+    EXPECT_EQ(ExpandLangFileName("C:\\\xC4RGER\\\xC9T\xC9"), "c:\\\xE4rger\\\xE9t\xE9.lng");
+  }
+}
+
+TEST(ExpandLangFileNameTest, AtTheRootTheSeparatorIsNotDoubled) {
+  TCurrentDir cwd("C:\\");
+  EXPECT_EQ(ExpandLangFileName("English"), "C:\\english.lng");
+}
+
+#endif  // _WIN32
+
 // A model built on a file that is empty or missing.
 TEST(LangFileTest, EmptyOrMissingFileGivesANewModel) {
   TTempDir dir;
@@ -66,7 +108,7 @@ TEST(LangFileTest, EmptyOrMissingFileGivesANewModel) {
   for (const char* name : {"Empty", "Missing"}) {
     SCOPED_TRACE(name);
     TzLangFile file(dir / name);
-    EXPECT_EQ(file.FileName(), dir / (std::string(name) + ".lng"));
+    EXPECT_EQ(file.FileName(), test::ModelName(dir / (std::string(name) + ".lng")));
     EXPECT_TRUE(file.IsNew());
     EXPECT_TRUE(file.Idents().empty());
     EXPECT_TRUE(file.Fonts().empty());
@@ -253,7 +295,7 @@ TEST(LangFileTest, RefusesTheFixtureCutAtEveryLength) {
       TzLangFile file(path);
       ADD_FAILURE() << "read";
     } catch (const EReadError& e) {
-      EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(test::ModelName(path)), std::string::npos) << e.Message();
     }
     EXPECT_EQ(ReadBytes(path), cut);
   }
@@ -302,7 +344,7 @@ TEST(LangFileTest, DamagedFilesSayWhatIsWrongAndWhere) {
       TzLangFile file("/f/x.lng", c.Bytes);
       ADD_FAILURE() << "read";
     } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message(), c.Expected);
+      EXPECT_EQ(e.Message(), test::WithModelNames(c.Expected));
     }
   }
 }
@@ -371,7 +413,7 @@ TEST(LangFileTest, AFileThatCanNeitherBeOpenedNorCreatedIsRefused) {
     TzLangFile file(dir / "Dir");
     ADD_FAILURE();
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file " + (dir / "Dir.lng"));
+    EXPECT_EQ(e.Message(), "Cannot create file " + test::ModelName(dir / "Dir.lng"));
   }
   EXPECT_THROW(TzLangFile(dir / "missing/English"), EFCreateError);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));

@@ -8,6 +8,10 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 
+#ifdef _WIN32
+#include "platform/windows_api.h"
+#endif
+
 namespace orv::test {
 
 // Puts the file faults back to none when a test ends.
@@ -19,6 +23,38 @@ class TFileFaultsGuard {
 // A model built in memory (no file behind it), named Name.
 inline TzLangFileEdit NewModel(const std::string& name = "/nowhere/Model.lng") {
   return TzLangFileEdit(name, TByteSpan());
+}
+
+// The case a model gives a file name: on Windows the whole name is
+// lower-cased in the ANSI code page; elsewhere it is kept.
+inline std::string ModelCase(std::string name) {
+#ifdef _WIN32
+  if (!name.empty()) CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
+#endif
+  return name;
+}
+
+// The name a model gives Path, which ends in ".lng" and has a directory part
+// ("/" here, "\" or ":" on Windows, where any other name gets the current
+// directory and a "\" in front).
+inline std::string ModelName(const std::string& path) {
+#ifdef _WIN32
+  if (path.find_first_of("\\:") == std::string::npos) return GetCurrentDir() + "\\" + ModelCase(path);
+#endif
+  return ModelCase(path);
+}
+
+// Text with every name "/f/....lng" in it (the in-memory models of the tests)
+// replaced by the name the model gives it.
+inline std::string WithModelNames(std::string text) {
+  for (size_t at = text.find("/f/"); at != std::string::npos; at = text.find("/f/", at)) {
+    const size_t end = text.find(".lng", at);
+    if (end == std::string::npos) break;
+    const std::string name = ModelName(text.substr(at, end + 4 - at));
+    text.replace(at, end + 4 - at, name);
+    at += name.size();
+  }
+  return text;
 }
 
 // Damage helpers: a copy of Bytes with one change.

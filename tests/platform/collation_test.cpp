@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "platform/windows_api.h"
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +15,10 @@
 
 namespace orv {
 namespace {
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+#ifndef _WIN32
 
 // Sets the locale variables for one test and puts the old values back.
 class TLocaleEnv {
@@ -40,8 +48,6 @@ class TLocaleEnv {
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
-
-int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 struct TOrderCase {
   const char* Name;
@@ -86,11 +92,44 @@ TEST(CompareTextTest, FollowsTheLocaleOfTheEnvironmentAndIgnoresCase) {
   }
 }
 
+#else
+
+// On Windows the order is that of the user's default locale; these rows hold
+// for English, the user locale of the machines the tests run on.
+TEST(CompareTextTest, FollowsTheUsersLocaleAndIgnoresCase) {
+  if (GetACP() != 1252 || PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) != LANG_ENGLISH)
+    GTEST_SKIP() << "the user locale is not English in code page 1252";
+  const struct {
+    const char* Name;
+    std::string A;
+    std::string B;
+    int Expected;  // the sign of CompareText(A, B)
+  } cases[] = {
+      {"case is ignored", "Form1", "FORM1", 0},
+      {"letters before case", "a", "B", -1},
+      {"longer after its prefix", "Caption", "caption2", -1},
+      {"empty first", "", "a", -1},
+      {"digits before letters", "9", "a", -1},
+      {"accent counts", "e", "\xE9", -1},
+      {"accented letters ignore case", "\xC4pfel", "\xE4PFEL", 0},
+      {"a-umlaut among the a", "\xE4", "b", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Sign(CompareText(c.A, c.B)), c.Expected);
+    EXPECT_EQ(Sign(CompareText(c.B, c.A)), -c.Expected);
+  }
+}
+
+#endif  // _WIN32
+
 // The property table needs a total order whose equal texts differ only in
 // case: texts the collator cannot tell apart (control characters it ignores)
 // must still be ordered, and consistently.
 TEST(CompareTextTest, IsATotalOrderWhoseEqualTextsDifferOnlyInCase) {
+#ifndef _WIN32
   TLocaleEnv env(nullptr, nullptr, "en_US.UTF-8");
+#endif
   EXPECT_NE(CompareText("a\x01", "a"), 0);
   EXPECT_NE(CompareText("a\x01", "a\x02"), 0);
 

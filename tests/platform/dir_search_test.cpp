@@ -57,6 +57,9 @@ TEST(FindEntriesTest, FindsEveryKindOfEntryWithoutRegardToCase) {
 }
 
 TEST(FindEntriesTest, OrdersNamesDifferingOnlyInCaseAlike) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names differing only in case are one file on Windows";
+#endif
   TTempDir dir;
   for (const char* name : {"b.lng", "B.lng", "a.lng"}) WriteBytes(dir / name, std::string("x"));
   EXPECT_EQ(FindEntries(dir.Path(), "*.LNG"), (std::vector<std::string>{"a.lng", "B.lng", "b.lng"}));

@@ -90,6 +90,9 @@ TEST(ReplaceFileTest, ReplacesAndCreates) {
 }
 
 TEST(ReplaceFileTest, KeepsPermissionsAndFollowsLinks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permissions and symbolic links (files_win32_test.cpp has the Windows side)";
+#endif
   TTempDir dir;
   WriteBytes(dir / "real.lng", "old");
   ::chmod((dir / "real.lng").c_str(), 0640);
@@ -138,12 +141,17 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeWritten) {
 
   WriteBytes(dir / "ro.lng", "kept");
   ::chmod((dir / "ro.lng").c_str(), 0444);
+  std::vector<std::string> refused = {dir / "ro.lng"};
+#ifndef _WIN32
+  // Windows has no directory that refuses new files by its mode.
   std::filesystem::create_directory(dir / "rodir");
   WriteBytes(dir / "rodir/a.lng", "kept too");
   ::chmod((dir / "rodir").c_str(), 0555);
+  refused.push_back(dir / "rodir/a.lng");
+#endif
   int result = test::RunUnprivileged([&] {
     int failures = 0;
-    for (const std::string& path : {dir / "ro.lng", dir / "rodir/a.lng"}) {
+    for (const std::string& path : refused) {
       try {
         CheckReplaceable(path);
         ++failures;
@@ -160,8 +168,12 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeWritten) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadBytes(dir / "ro.lng"), AsBytes("kept"));
+#ifndef _WIN32
   EXPECT_EQ(ReadBytes(dir / "rodir/a.lng"), AsBytes("kept too"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Old.lng", "ro.lng", "rodir"}));
+#else
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Old.lng", "ro.lng"}));
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "platform/windows_api.h"
+#else
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +18,40 @@
 
 namespace orv::test {
 
+#ifdef _WIN32
+
+namespace {
+
+// The fixture directory is named as the build machine names it. Built on
+// Linux and run under Wine, that is a Unix path, which Wine shows through a
+// drive letter: wine_get_dos_file_name gives that name. On Windows itself
+// the function does not exist and the path is a Windows path already.
+std::string DataDir() {
+  using TDosFileName = WCHAR*(CDECL*)(const char*);
+  static const std::string dir = [] {
+    std::string path = ORV_TEST_DATA;
+    const auto dosFileName = reinterpret_cast<TDosFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (path.empty() || path[0] != '/' || !dosFileName) return path;
+    WCHAR* wide = dosFileName(path.c_str());
+    if (!wide) return path;
+    char ansi[MAX_PATH * 4];
+    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, nullptr, nullptr) > 0) path = ansi;
+    HeapFree(GetProcessHeap(), 0, wide);
+    return path;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+std::string DataPath(const std::string& relative) { return DataDir() + "\\" + relative; }
+
+#else
+
 std::string DataPath(const std::string& relative) { return std::string(ORV_TEST_DATA) + "/" + relative; }
+
+#endif
 
 TBytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,6 +71,35 @@ std::string AsString(TByteSpan bytes) { return std::string(bytes.begin(), bytes.
 
 TBytes AsBytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
+#ifdef _WIN32
+
+TTempDir::TTempDir() {
+  char temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof temp, temp);
+  EXPECT_GT(length, 0u);
+  std::string base(temp, length);
+  for (unsigned attempt = GetTickCount() ^ GetCurrentProcessId();; ++attempt) {
+    FPath = base + "orv-test-" + std::to_string(attempt);
+    if (CreateDirectoryA(FPath.c_str(), nullptr)) break;
+    if (const DWORD error = GetLastError(); error != ERROR_ALREADY_EXISTS) {
+      ADD_FAILURE() << "cannot create " << FPath << ": error " << error;
+      break;
+    }
+  }
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  // Read-only files left by a test cannot be deleted: the mark goes first.
+  for (auto it = std::filesystem::recursive_directory_iterator(FPath, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(FPath, ec);
+}
+
+#else
+
 TTempDir::TTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "orv-test-XXXXXX").string();
   char* made = ::mkdtemp(pattern.data());
@@ -51,12 +118,21 @@ TTempDir::~TTempDir() {
   std::filesystem::remove_all(FPath, ec);
 }
 
+#endif  // _WIN32
+
 std::vector<std::string> TTempDir::Entries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(FPath)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
+
+#ifdef _WIN32
+
+// Windows refuses a read-only file to every user alike.
+int RunUnprivileged(const std::function<int()>& body) { return body(); }
+
+#else
 
 int RunUnprivileged(const std::function<int()>& body) {
   if (::geteuid() != 0) return body();
@@ -79,5 +155,7 @@ int RunUnprivileged(const std::function<int()>& body) {
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+#endif  // _WIN32
 
 }  // namespace orv::test
