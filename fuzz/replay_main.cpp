@@ -21,11 +21,11 @@ namespace {
 bool RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
     return false;
   }
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::fprintf(stderr, "running %s (%zu bytes)\n", path.c_str(), bytes.size());
+  std::fprintf(stderr, "running %s (%zu bytes)\n", path.string().c_str(), bytes.size());
   // A copy of exactly the file's size, so that reading past the end is seen
   // by AddressSanitizer.
   std::vector<uint8_t> data(bytes.begin(), bytes.end());

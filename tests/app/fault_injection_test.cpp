@@ -5,6 +5,10 @@
 // the complete bytes a clean run gives it, no temporary file is left, and
 // the message says what happened.
 
+// POSIX only: the faults are made with fork, setrlimit, chmod and an
+// unprivileged user. The Windows build tests its file layer on its own.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -186,7 +190,7 @@ TEST(FaultInjectionTest, FileSizeLimitPartWay) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_DFL);  // as a program starts: the run itself must keep the signal from ending it
+    ::signal(SIGXFSZ, SIG_DFL);      // as a program starts: the run itself must keep the signal from ending it
     const rlimit limit{1200, 1200};  // A and B fit, C does not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
     TConversionRun run;
@@ -343,3 +347,5 @@ TEST(FaultInjectionTest, SecondPressAfterAFailedLanguagePassKeepsTheBindings) {
 
 }  // namespace
 }  // namespace orv
+
+#endif  // !_WIN32
