@@ -35,7 +35,10 @@ void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
   if (FOut.empty()) {
     PutByte(0xFF);
     PutUnsigned(10, 2);
-    for (char c : header.ClassName) PutByte(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    // The name ends at its zero byte: a class name holding one (possible
+    // only in a damaged form) would otherwise end it early and hide "TPF0".
+    for (char c : header.ClassName.substr(0, header.ClassName.find('\0')))
+      PutByte(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
     PutByte(0);
     PutUnsigned(0x1030, 2);
     FSizeAt = FOut.size();
@@ -47,6 +50,10 @@ void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
     PutByte(static_cast<uint8_t>(0xF0 | header.Flags));
     if ((header.Flags & kObjectHasPosition) != 0) Integer(header.PositionType, header.Position);
   }
+  // A length byte of 0xF0 or more would read back as the prefix byte.
+  if (header.Flags == 0 && header.ClassName.size() >= 0xF0)
+    throw EWriteError(
+        "A class name of 240 bytes or more cannot be stored: " + std::string(header.ClassName.substr(0, 40)) + "...");
   PutShortString(header.ClassName, "A class name");
   PutShortString(header.Name, "An object name");
 }

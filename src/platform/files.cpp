@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +166,10 @@ void CheckReplaceable(const std::string& fileName) {
 }
 
 void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
+  // Past a file size limit (ulimit -f) the system ends the process with
+  // SIGXFSZ in the middle of a write, leaving the temporary file behind;
+  // ignored, the write fails with EFBIG and is cleaned up like a full disk.
+  ::signal(SIGXFSZ, SIG_IGN);
   const std::string target = ResolveLinks(fileName);
   struct stat original {};
   bool existed = false;
