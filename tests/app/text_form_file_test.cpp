@@ -173,6 +173,9 @@ TEST(TextFormFileTest, FixtureTextsAreCutInPlace) {
   EXPECT_EQ(dir.Entries().size(), names.size());
 }
 
+// The code page follows the environment's locale on POSIX systems only;
+// Windows has its own.
+#ifndef _WIN32
 // Environment variable set for one test and put back afterwards.
 class TEnvGuard {
  public:
@@ -194,6 +197,8 @@ class TEnvGuard {
   std::string FOld;
   bool FHad = false;
 };
+
+#endif  // !_WIN32
 
 TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
   struct Case {
@@ -236,6 +241,7 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
   }
 }
 
+#ifndef _WIN32
 TEST(TextFormFileTest, Utf8NamesTakeTheCodePageOfTheLocale) {
   const std::string form = kBom +
                            "object F: TF\r\n  LangProps = <\r\n    item\r\n      P = '\xD0\x9A\xD0\xBD.Caption'\r\n"
@@ -261,6 +267,8 @@ TEST(TextFormFileTest, Utf8NamesTakeTheCodePageOfTheLocale) {
   }
   EXPECT_TRUE(entries.empty());
 }
+
+#endif  // !_WIN32
 
 TEST(TextFormFileTest, FailuresLeaveTheFileAsItWas) {
   struct Case {

@@ -56,6 +56,9 @@ TEST(CodePageTest, TryUtf8ToCodePage) {
   }
 }
 
+// On Windows the system's ANSI code page is the system's setting, not the
+// environment's.
+#ifndef _WIN32
 TEST(CodePageTest, AnsiCodePageFollowsTheCharacterLocale) {
   struct Case {
     const char* LcAll;
@@ -74,6 +77,7 @@ TEST(CodePageTest, AnsiCodePageFollowsTheCharacterLocale) {
   else
     ::unsetenv("LC_ALL");
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace orv
