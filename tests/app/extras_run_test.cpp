@@ -1,6 +1,9 @@
 // The run and the orvconv program with the extras: form files in text form,
 // backups, and the inspection commands.
 
+// Runs the command line program through the shell and uses POSIX
+// permissions: POSIX only (the Windows build has its own end-to-end run).
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -259,3 +262,5 @@ TEST(ExtrasOrvconvTest, BackupHoldsEveryOriginalByte) {
 
 }  // namespace
 }  // namespace orv
+
+#endif  // !_WIN32
