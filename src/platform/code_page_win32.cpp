@@ -55,6 +55,8 @@ bool TryUtf8ToCodePage(std::string_view utf8, uint32_t codePage, std::string& re
 
 std::string CodePageToUtf8(std::string_view text, uint32_t codePage) {
   std::wstring wide;
+  // A code page the system does not know reads as 1252, as elsewhere.
+  if (!IsValidCodePage(codePage)) codePage = 1252;
   if (!ToWide(text, codePage, 0, wide)) return std::string(text.size(), '?');
   std::string result;
   FromWide(wide, CP_UTF8, false, result);

@@ -50,7 +50,7 @@ TEST(BackupTest, HoldsEveryByteOfEveryFile) {
   for (size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(copies[i].FileName, DataPath(names[i]));
-    EXPECT_EQ(copies[i].BackupName, dir + "/" + std::filesystem::path(names[i]).filename().string());
+    EXPECT_EQ(copies[i].BackupName, dir + kPathDelim + std::filesystem::path(names[i]).filename().string());
     EXPECT_TRUE(copies[i].Written);
     EXPECT_TRUE(ReadBytes(copies[i].BackupName) == contents[i]);
   }
@@ -58,6 +58,8 @@ TEST(BackupTest, HoldsEveryByteOfEveryFile) {
             static_cast<long>(names.size()));
 }
 
+// Symbolic links and names that differ only in case: POSIX only.
+#ifndef _WIN32
 TEST(BackupTest, NamesNeverOverwrite) {
   TTempDir root;
   std::filesystem::create_directory(root / "forms");
@@ -95,6 +97,7 @@ TEST(BackupTest, NamesNeverOverwrite) {
   EXPECT_EQ(AsString(ReadBytes(root / "backup/MAIN.DFM.~3~")), "other");
   EXPECT_EQ(AsString(ReadBytes(root / "backup/Main.lng.~1~")), "language");
   EXPECT_FALSE(std::filesystem::exists(root / "nowhere"));
+#endif  // !_WIN32
 
   // The backup directory is the project's own: a file is never its own
   // backup.
@@ -125,6 +128,7 @@ TEST(BackupTest, FailureLeavesNoCopy) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "backup"), std::filesystem::directory_iterator()),
             1);
 
+#ifndef _WIN32
   // A directory the user may not write to.
   ASSERT_EQ(::chmod((root / "backup").c_str(), 0555), 0);
   const int result = test::RunUnprivileged([&] {
@@ -136,6 +140,7 @@ TEST(BackupTest, FailureLeavesNoCopy) {
     }
   });
   EXPECT_EQ(result, 0);
+#endif  // !_WIN32
   EXPECT_EQ(AsString(ReadBytes(root / "Small.lng")), "small");
   EXPECT_TRUE(MakeBackups(root / "backup", {}).empty());
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 
 #include "platform/errors.h"
@@ -194,7 +196,10 @@ TEST(LangDumpTest, FailuresNameTheFault) {
     DumpLangFile("Cut.lng", cut, TDumpFormat::Json, 1252);
     ADD_FAILURE() << "no exception";
   } catch (const EReadError& e) {
-    EXPECT_NE(e.Message().find("Cut.lng"), std::string::npos) << e.Message();
+    // Windows lower-cases a language file's name.
+    std::string message = e.Message();
+    for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(message.find("cut.lng"), std::string::npos) << e.Message();
   }
   WriteBytes(dir / "Example.lng", ReadBytes(DataPath("lang/Example.lng")));
   EXPECT_NE(DumpLangFile(dir / "Example.lng", TDumpFormat::Text).find("  5 at 6: \"World\"\n"), std::string::npos);

@@ -20,7 +20,12 @@ TEST(CodePageTest, CodePageToUtf8) {
       {"Western letters and the euro", "\xE9\x80\xFF", 1252, "\xC3\xA9\xE2\x82\xAC\xC3\xBF"},
       {"Cyrillic", "\xCA\xED", 1251, "\xD0\x9A\xD0\xBD"},
       {"Japanese double-byte", "\x93\xFA", 932, "\xE6\x97\xA5"},
+#ifdef _WIN32
+      // Windows gives the code page's own default character (U+30FB in 932).
+      {"a lead byte cut short", "a\x93", 932, "a\xE3\x83\xBB"},
+#else
       {"a lead byte cut short", "a\x93", 932, "a\xEF\xBF\xBD"},
+#endif
       {"unknown code page reads as 1252", "\xE9", 99999, "\xC3\xA9"},
       {"empty", "", 1252, ""},
   };
