@@ -97,7 +97,6 @@ TEST(BackupTest, NamesNeverOverwrite) {
   EXPECT_EQ(AsString(ReadBytes(root / "backup/MAIN.DFM.~3~")), "other");
   EXPECT_EQ(AsString(ReadBytes(root / "backup/Main.lng.~1~")), "language");
   EXPECT_FALSE(std::filesystem::exists(root / "nowhere"));
-#endif  // !_WIN32
 
   // The backup directory is the project's own: a file is never its own
   // backup.
@@ -106,6 +105,7 @@ TEST(BackupTest, NamesNeverOverwrite) {
   EXPECT_EQ(own[0].BackupName, root / "lang/Own.lng.~1~");
   EXPECT_EQ(AsString(ReadBytes(root / "lang/Own.lng.~1~")), "own");
 }
+#endif  // !_WIN32
 
 TEST(BackupTest, FailureLeavesNoCopy) {
   TTempDir root;
