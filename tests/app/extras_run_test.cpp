@@ -34,19 +34,7 @@ using test::WriteBytes;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string Latin1ToUtf8(const std::string& text) {
-  std::string utf8;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      utf8 += ch;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
-}
+using test::Latin1ToUtf8;
 
 std::string WithoutCr(const std::string& text) {
   std::string lf;

@@ -71,6 +71,20 @@ std::string AsString(TByteSpan bytes) { return std::string(bytes.begin(), bytes.
 
 TBytes AsBytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
+std::string Latin1ToUtf8(const std::string& text) {
+  std::string utf8;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      utf8 += ch;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 #ifdef _WIN32
 
 TTempDir::TTempDir() {

@@ -21,6 +21,8 @@ void WriteBytes(const std::string& path, TByteSpan bytes);
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string AsString(TByteSpan bytes);
 TBytes AsBytes(const std::string& text);
+// Latin-1 text (the fixtures' form texts) as UTF-8.
+std::string Latin1ToUtf8(const std::string& text);
 
 // A fresh directory, removed with everything in it when the object goes.
 // It is open to every user, so that an unprivileged child can work in it.
