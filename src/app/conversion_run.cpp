@@ -1,9 +1,12 @@
 #include "app/conversion_run.h"
 
+#include <memory>
+
 #include "app/form_converter.h"
 #include "app/strip_ext.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
+#include "platform/collation.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -29,9 +32,14 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
   return paths;
 }
 
-void HandOver(TzLangConv& converter, const TPropList& entries) {
-  // The identifier number reaches the language file with its low 16 bits.
-  for (const TPropEntry& entry : entries) converter.AddOldProp(entry.Name, static_cast<uint16_t>(entry.Ident));
+// The run's bindings as the language files take them: the identifier number
+// with its low 16 bits.
+std::vector<TzOldLangProp> OldProps(const TPropList& entries) {
+  std::vector<TzOldLangProp> props;
+  props.reserve(entries.size());
+  for (const TPropEntry& entry : entries)
+    props.push_back(TzOldLangProp{static_cast<uint16_t>(entry.Ident), entry.Name});
+  return props;
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -48,38 +56,57 @@ TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::string& source
   return files;
 }
 
-TRunReport TConversionRun::CheckFiles(const TRunFiles& files) const {
-  TRunReport report;
+TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserver& observer) const {
+  TRunPlan plan;
+  TRunReport& report = plan.Report;
   // The bindings of earlier runs, then those of this run's form files: what
   // every language file of this run will be given.
   TPropList entries = FPropList;
   const size_t earlier = entries.size();
 
   for (const std::string& fileName : files.FormFiles) {
-    const TBytes bytes = ReadFileWhole(fileName);
-    TPropList scratch;
-    TSilentObserver silent;
-    TFormConverter converter(scratch, &silent);
-    const size_t before = entries.size();
-    const TBytes cut = converter.CutFormFile(bytes, entries);
-    TFormFileReport form{fileName, entries.size() - before, cut != bytes};
-    if (form.Changes) CheckReplaceable(fileName);
+    observer.FileChanged(StripExt(ExtractFileName(fileName)));
+    TFormWork work;
+    work.Read = ReadFileWhole(fileName);
+    TFormConverter converter(work.Entries, &observer);
+    work.Cut = converter.CutFormFile(work.Read, work.Entries);
+    TFormFileReport form{fileName, work.Entries.size(), work.Cut != work.Read};
+    entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
+    if (form.Changes) {
+      CheckReplaceable(fileName);
+    } else {
+      // Nothing of it is written or backed up.
+      TBytes().swap(work.Read);
+      TBytes().swap(work.Cut);
+    }
     report.FormFiles.push_back(std::move(form));
+    plan.Forms.push_back(std::move(work));
   }
   report.BindingsCollected = entries.size() - earlier;
 
+  // Every language file is given the same bindings: they are filed into a
+  // property table once.
+  std::shared_ptr<const TzLangProps> table;
+  if (!files.LangFiles.empty())
+    table = std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(OldProps(entries)));
   for (const std::string& fileName : files.LangFiles) {
+    observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
     TLangFileReport lang{fileName, false, {}};
+    TLangWork work;
     try {
       TzLangConv converter(fileName);
-      HandOver(converter, entries);
-      converter.ConvertToBytes();
-      CheckReplaceable(converter.FileName());
+      converter.UsePropTable(table);
+      work.Converted = converter.ConvertToBytes();
+      work.Target = converter.FileName();
+      work.Read = converter.FileBytes();
+      CheckReplaceable(work.Target);
     } catch (const EAlreadyConverted& e) {
       lang.LeftAlone = true;
       lang.Reason = e.Message();
+      work = TLangWork();
     }
     report.LangFiles.push_back(std::move(lang));
+    plan.Langs.push_back(std::move(work));
   }
 
   if (report.BindingsCollected > 0 && report.LangFilesConverted() == 0) {
@@ -88,67 +115,72 @@ TRunReport TConversionRun::CheckFiles(const TRunFiles& files) const {
                     " would receive them (there is none in the old layout); nothing was converted, "
                     "so that the bindings are not cut from the forms and lost");
   }
-  return report;
+  return plan;
 }
 
-std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunReport& report) const {
-  // The files the check found the run will rewrite, with their bytes now.
-  std::vector<std::string> names;
-  for (const TFormFileReport& form : report.FormFiles) {
-    if (form.Changes) names.push_back(form.FileName);
-  }
-  for (const TLangFileReport& lang : report.LangFiles) {
-    if (!lang.LeftAlone) names.push_back(ExpandLangFileName(lang.FileName));
-  }
-  std::vector<TBytes> contents;
-  contents.reserve(names.size());
+std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const {
+  // The files the run rewrites, with the bytes it read from them.
   std::vector<TBackupItem> items;
-  for (const std::string& name : names) {
-    contents.push_back(ReadFileWhole(name));
-    items.push_back({name, contents.back()});
+  for (size_t i = 0; i < plan.Forms.size(); ++i) {
+    if (plan.Report.FormFiles[i].Changes) items.push_back({plan.Report.FormFiles[i].FileName, plan.Forms[i].Read});
+  }
+  for (size_t i = 0; i < plan.Langs.size(); ++i) {
+    if (!plan.Report.LangFiles[i].LeftAlone) items.push_back({plan.Langs[i].Target, plan.Langs[i].Read});
   }
   return MakeBackups(FBackupDir, items);
 }
 
+void TConversionRun::Commit(TRunPlan& plan) {
+  TReplaceSet set;
+  // Each file is written only if it still holds the bytes the run worked from.
+  for (size_t i = 0; i < plan.Langs.size(); ++i) {
+    if (!plan.Report.LangFiles[i].LeftAlone)
+      set.Add(plan.Langs[i].Target, plan.Langs[i].Converted, &plan.Langs[i].Read);
+  }
+  const size_t langFiles = set.Count();
+  for (size_t i = 0; i < plan.Forms.size(); ++i) {
+    if (plan.Report.FormFiles[i].Changes)
+      set.Add(plan.Report.FormFiles[i].FileName, plan.Forms[i].Cut, &plan.Forms[i].Read);
+  }
+
+  // The bindings of the forms that were cut stay with the run object: the
+  // window hands them to the language files again on its next press.
+  auto keepBindings = [&] {
+    size_t formsDone = set.Done() > langFiles ? set.Done() - langFiles : 0;
+    for (size_t i = 0; i < plan.Forms.size(); ++i) {
+      if (plan.Report.FormFiles[i].Changes) {
+        if (formsDone == 0) break;
+        --formsDone;
+      }
+      FPropList.insert(FPropList.end(), plan.Forms[i].Entries.begin(), plan.Forms[i].Entries.end());
+    }
+  };
+  try {
+    set.Commit();
+  } catch (const Exception& e) {
+    keepBindings();
+    if (set.Done() == 0) throw;
+    throw Exception(e.Message() + " (" + Plural(set.Done(), "file was", "files were") +
+                    " rewritten before it, the language files first)");
+  }
+  keepBindings();
+}
+
 TRunReport TConversionRun::Check(const std::string& sourceDir, const std::string& langDir) {
-  return CheckFiles(FindRunFiles(sourceDir, langDir));
+  const TCollationScope collation;
+  TSilentObserver silent;
+  return Plan(FindRunFiles(sourceDir, langDir), silent).Report;
 }
 
 TRunReport TConversionRun::Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) {
   TSilentObserver silent;
   TRunObserver& shown = observer ? *observer : silent;
+  const TCollationScope collation;
 
-  const TRunFiles files = FindRunFiles(sourceDir, langDir);
-  TRunReport report = CheckFiles(files);
-  if (!FBackupDir.empty()) report.Backups = BackUpFiles(report);
-
-  // Form pass: every form file before any language file, so that every
-  // binding of this run reaches every language file of it.
-  const size_t earlier = FPropList.size();
-  for (TFormFileReport& form : report.FormFiles) {
-    const size_t before = FPropList.size();
-    TFormConverter converter(FPropList, &shown);
-    converter.ConvertFormFile(form.FileName);
-    form.Bindings = FPropList.size() - before;
-  }
-  report.BindingsCollected = FPropList.size() - earlier;
-
-  // Language pass.
-  for (TLangFileReport& lang : report.LangFiles) lang.LeftAlone = !ConvertLangFile(lang.FileName, shown, lang.Reason);
-  return report;
-}
-
-bool TConversionRun::ConvertLangFile(const std::string& fileName, TRunObserver& observer, std::string& reason) {
-  observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
-  try {
-    TzLangConv converter(fileName);
-    HandOver(converter, FPropList);
-    converter.Convert();
-  } catch (const EAlreadyConverted& e) {
-    reason = e.Message();
-    return false;
-  }
-  return true;
+  TRunPlan plan = Plan(FindRunFiles(sourceDir, langDir), shown);
+  if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
+  Commit(plan);
+  return std::move(plan.Report);
 }
 
 }  // namespace orv

@@ -7,16 +7,23 @@
 // every language file (*.lng) of the language directory is rewritten in the
 // 2.00 layout with every binding collected so far.
 //
-// Before the first file is written the run reads and decodes every file it
-// will touch, in memory, and stops with the message the passes would have
-// raised when one of them would fail: a damaged form file or one that is
-// neither a binary form file nor a form text, a bad LangProps item, a damaged language file, a file that cannot be
-// written. It also refuses a run whose form files hold bindings that no
-// language file would receive, since the bindings would then be cut from the
-// forms and lost. Only a run that passes the check writes anything; then the
-// form pass runs to its end before the language pass begins. With a backup
-// directory, every file to be rewritten is copied there between the check
-// and the first write (backup.h).
+// Before the first file is written the run reads every file it will touch
+// and does all of its work in memory: it cuts the forms, gives their
+// bindings to the language files and builds every new file. It stops with
+// the message of the first failure: a damaged form file or one that is
+// neither a binary form file nor a form text, a bad LangProps item, a
+// damaged language file, a file that cannot be written. It also refuses a
+// run whose form files hold bindings that no language file would receive,
+// since the bindings would then be cut from the forms and lost. With a
+// backup directory, every file to be rewritten is then copied there
+// (backup.h).
+//
+// Only then is anything written, all files as one set (TReplaceSet): the new
+// bytes of every file go to temporary files first, so that a full disk or a
+// file that another program changed in the meantime stops the run with
+// every file as it was. Then they are flushed to disk at once and renamed
+// over the files, the language files first: should a rename fail part way,
+// no binding has left a form before every language file holds it.
 //
 // A language file already in a newer layout is left alone and reported, not
 // read as an old one.
@@ -30,6 +37,7 @@
 
 #include "app/run_observer.h"
 #include "app/runner.h"
+#include "platform/bytes.h"
 
 namespace orv {
 
@@ -47,13 +55,34 @@ class TConversionRun : public TRunner {
     std::vector<std::string> FormFiles;
     std::vector<std::string> LangFiles;
   };
+  // A file's bytes as the run read them and, when the run rewrites it, its
+  // new bytes.
+  struct TFormWork {
+    TBytes Read;
+    TBytes Cut;
+    TPropList Entries;  // the bindings it gives
+  };
+  struct TLangWork {
+    std::string Target;  // the file name as the language file normalises it
+    TBytes Read;
+    TBytes Converted;
+  };
+  // Everything a run does, done in memory: parallel to the report's lists.
+  struct TRunPlan {
+    TRunReport Report;
+    std::vector<TFormWork> Forms;
+    std::vector<TLangWork> Langs;
+  };
+
   static TRunFiles FindRunFiles(const std::string& sourceDir, const std::string& langDir);
-  TRunReport CheckFiles(const TRunFiles& files) const;
-  // Copies every file that Report says the run rewrites into FBackupDir.
-  std::vector<TBackupCopy> BackUpFiles(const TRunReport& report) const;
-  // Converts one language file; false when it is already in a newer layout
-  // and was left alone (Reason then says so).
-  bool ConvertLangFile(const std::string& fileName, TRunObserver& observer, std::string& reason);
+  // Reads every file and builds every new one, showing each file as it
+  // comes to Observer.
+  TRunPlan Plan(const TRunFiles& files, TRunObserver& observer) const;
+  // Copies every file that the plan rewrites into FBackupDir.
+  std::vector<TBackupCopy> BackUpFiles(const TRunPlan& plan) const;
+  // Writes the plan's files and keeps the bindings of every form that was
+  // rewritten in FPropList, also when writing fails part way.
+  void Commit(TRunPlan& plan);
 
   TPropList FPropList;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -41,7 +42,8 @@ TzLangConv::TzLangConv(const std::string& fileName, TDeferLoad) : TzLangFileEdit
 TzLangConv::TzLangConv(const std::string& fileName) : TzLangFileEdit(fileName, TDeferLoad{}) { Load(); }
 
 TzLangConv::TzLangConv(const std::string& fileName, TByteSpan content) : TzLangFileEdit(fileName, TDeferLoad{}) {
-  ReadOld(content);
+  FFileBytes.assign(content.begin(), content.end());
+  ReadOld(FFileBytes);
 }
 
 void TzLangConv::Load() {
@@ -54,7 +56,8 @@ void TzLangConv::Load() {
   } catch (const EFOpenError&) {
     // Missing or not a file: the open rule below says what happens.
   }
-  ReadOld(ReadOrCreateFile(FFileName).Bytes);
+  FFileBytes = ReadOrCreateFile(FFileName).Bytes;
+  ReadOld(FFileBytes);
 }
 
 void TzLangConv::ReadOld(TByteSpan bytes) {
@@ -114,11 +117,18 @@ void TzLangConv::BuildModel() {
   records.reserve(FOldIdents.size());
   for (const TzOldIdent& entry : FOldIdents) records.push_back(TzIdentRec{entry.Ident, 0, entry.GetText(), 0});
   AddIdents(std::move(records));
-  for (const TzOldLangProp& prop : FOldProps) {
-    const auto [group, rest] = SplitPropName(prop.Name);
-    AddProp(group, rest, prop.Ident);
-  }
+  FProps = FPropTable ? *FPropTable : FilePropTable(FOldProps);
   CaptureFormatSettings();
+}
+
+TzLangProps TzLangConv::FilePropTable(const std::vector<TzOldLangProp>& props) {
+  const TCollationScope collation;
+  TzLangProps table;
+  for (const TzOldLangProp& prop : props) {
+    const auto [group, rest] = SplitPropName(prop.Name);
+    table.AddProp(group, rest, prop.Ident);
+  }
+  return table;
 }
 
 void TzLangConv::Convert() {

@@ -26,6 +26,7 @@
 // it), AddOldProp once per collected binding, Convert once.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,13 @@ class TzLangConv : public TzLangFileEdit {
 
   // Appends one binding, as it comes.
   void AddOldProp(const std::string& name, uint16_t ident);
+  // The bindings filed into a property table as Convert files them: each
+  // name split at its first "." into group and property, in turn.
+  static TzLangProps FilePropTable(const std::vector<TzOldLangProp>& props);
+  // Convert and ConvertToBytes take Table as the property table instead of
+  // filing the bindings of AddOldProp. A run gives every language file the
+  // same bindings: it files them once and hands the table to each.
+  void UsePropTable(std::shared_ptr<const TzLangProps> table) { FPropTable = std::move(table); }
   // Fills the 2.00 model from the old table and the bindings, captures the
   // locale format settings and saves the file over itself, atomically.
   void Convert();
@@ -91,6 +99,8 @@ class TzLangConv : public TzLangFileEdit {
   const TzOldIdent& GetOldIdent(int32_t index) const;
   const TzOldLangProp& GetOldProp(int32_t index) const;
   const TBytes& OldText() const { return FOldText; }
+  // The bytes of the file as they were read (empty for a file created).
+  const TBytes& FileBytes() const { return FFileBytes; }
 
  protected:
   // Builds the converter without reading: for a class derived from it.
@@ -107,6 +117,8 @@ class TzLangConv : public TzLangFileEdit {
   std::vector<TzOldIdent> FOldIdents;
   TBytes FOldText;
   std::vector<TzOldLangProp> FOldProps;
+  std::shared_ptr<const TzLangProps> FPropTable;
+  TBytes FFileBytes;
 };
 
 }  // namespace orv

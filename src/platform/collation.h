@@ -5,13 +5,11 @@
 //
 // On Windows this is CompareStringA with the user's default locale and
 // NORM_IGNORECASE; texts it finds equal that differ in more than case (it
-// passes over control characters) are told apart by their lower-case bytes. Elsewhere the user's locale comes from the environment
-// (LC_ALL, then LC_COLLATE, then LANG; C, POSIX or unset mean English, United
-// States); its texts are taken as bytes of the Windows ANSI code page of the
-// locale's language, turned into Unicode and compared by an ICU collator that
-// ignores case. Texts the collator finds equal but that differ in more than
-// case are told apart by their case-folded code points, so the result is a
-// total order whose equal texts are exactly those that differ only in case.
+// passes over control characters) are told apart by their lower-case bytes. Elsewhere the user's locale comes from the
+// environment (LC_ALL, then LC_COLLATE, then LANG; C, POSIX or unset mean English, United States); its texts are taken
+// as bytes of the Windows ANSI code page of the locale's language, turned into Unicode and compared by an ICU collator
+// that ignores case. Texts the collator finds equal but that differ in more than case are told apart by their
+// case-folded code points, so the result is a total order whose equal texts are exactly those that differ only in case.
 
 #include <string_view>
 
@@ -19,5 +17,19 @@ namespace orv {
 
 // Negative when A comes before B, zero when they are equal, positive after.
 int CompareText(std::string_view a, std::string_view b);
+
+// While an object of this class lives, CompareText on the thread that made it
+// keeps the collation of the moment the first such object was made, instead
+// of looking the locale up in the environment on every call: sorting a
+// property table compares texts hundreds of thousands of times. Scopes nest.
+// (On Windows the user's default locale is read by the system itself, and a
+// scope changes nothing.)
+class TCollationScope {
+ public:
+  TCollationScope();
+  ~TCollationScope();
+  TCollationScope(const TCollationScope&) = delete;
+  TCollationScope& operator=(const TCollationScope&) = delete;
+};
 
 }  // namespace orv

@@ -165,7 +165,13 @@ class TCollation {
   std::vector<UChar> FA, FB;
 };
 
+// The collation that a TCollationScope holds on this thread, and how many
+// scopes are open.
+thread_local TCollation* tlsPinned = nullptr;
+thread_local int tlsScopes = 0;
+
 TCollation& CurrentCollation() {
+  if (tlsPinned) return *tlsPinned;
   thread_local std::unique_ptr<TCollation> current;
   std::string locale = EnvironmentLocale();
   if (!current || current->Locale() != locale) current = std::make_unique<TCollation>(std::move(locale));
@@ -175,5 +181,13 @@ TCollation& CurrentCollation() {
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) { return CurrentCollation().Compare(a, b); }
+
+TCollationScope::TCollationScope() {
+  if (tlsScopes++ == 0) tlsPinned = &CurrentCollation();
+}
+
+TCollationScope::~TCollationScope() {
+  if (--tlsScopes == 0) tlsPinned = nullptr;
+}
 
 }  // namespace orv

@@ -35,4 +35,7 @@ int CompareText(std::string_view a, std::string_view b) {
   return Lowered(a).compare(Lowered(b));
 }
 
+TCollationScope::TCollationScope() = default;
+TCollationScope::~TCollationScope() = default;
+
 }  // namespace orv

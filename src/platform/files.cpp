@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -166,62 +167,148 @@ void CheckReplaceable(const std::string& fileName) {
 }
 
 void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
-  // Past a file size limit (ulimit -f) the system ends the process with
-  // SIGXFSZ in the middle of a write, leaving the temporary file behind;
-  // ignored, the write fails with EFBIG and is cleaned up like a full disk.
-  ::signal(SIGXFSZ, SIG_IGN);
-  const std::string target = ResolveLinks(fileName);
-  struct stat original {};
-  bool existed = false;
-  {
-    struct stat st;
-    existed = ::stat(target.c_str(), &st) == 0;
-  }
-  if (ReplaceProblem(target, &original)) throw EFCreateError(fileName);
+  TReplaceSet set;
+  set.Add(fileName, bytes);
+  set.Commit();
+}
 
-  // Another program holding the file keeps it as it is.
-  if (existed) {
-    TFd held(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-    if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName);
-  }
+namespace {
 
-  const std::filesystem::path targetPath(target);
-  std::string tempName = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".orv-XXXXXX")).string();
-  TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
-  if (!fd.Valid()) throw EFCreateError(fileName);
+// Whether the rename that comes next is to fail (fault injection).
+bool RenameFaultDue() {
+  int64_t& after = FileFaults().FailRenameAfter;
+  if (after < 0) return false;
+  if (after == 0) return true;
+  --after;
+  return false;
+}
 
-  auto fail = [&](auto error) {
-    fd.Close();
-    ::unlink(tempName.c_str());
-    throw error;
-  };
+// From this many files on, a set is flushed with one syncfs per file system
+// rather than one fsync per file: syncfs also writes what other programs
+// left unwritten on that file system, which costs more than a few fsyncs.
+constexpr size_t kSyncWholeFileSystemFrom = 8;
 
-  if (existed) {
-    ::fchmod(fd.Get(), original.st_mode & 07777);
-    if (::fchown(fd.Get(), original.st_uid, original.st_gid) != 0) {
-      // Not permitted for a user who does not own the file: it then belongs
-      // to the user who replaced it, as a newly written file would.
+// Flushes the temporary files of Items to disk. False when the system
+// reports that it could not.
+bool FlushTemporaries(const std::vector<TReplaceSet::TItem>& items, size_t from) {
+#ifdef __linux__
+  if (items.size() - from >= kSyncWholeFileSystemFrom) {
+    std::vector<dev_t> synced;
+    for (size_t i = from; i < items.size(); ++i) {
+      struct stat st;
+      if (::stat(items[i].TempName.c_str(), &st) != 0) return false;
+      if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
+      TFd fd(::open(items[i].TempName.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!fd.Valid() || ::syncfs(fd.Get()) != 0) return false;
+      synced.push_back(st.st_dev);
     }
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd.Get(), 0666 & ~mask);
+    return true;
   }
+#endif
+  for (size_t i = from; i < items.size(); ++i) {
+    TFd fd(::open(items[i].TempName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid() || ::fsync(fd.Get()) != 0) return false;
+  }
+  return true;
+}
 
-  if (!WriteAll(fd.Get(), bytes)) fail(EWriteError());
-  if (!FileFaults().SkipSync && ::fsync(fd.Get()) != 0) fail(EWriteError());
-  if (fd.Close() != 0) {
-    ::unlink(tempName.c_str());
-    throw EWriteError();
+// Flushes each directory that a rename of Items changed, once.
+void FlushDirectories(const std::vector<TReplaceSet::TItem>& items, size_t count) {
+  std::vector<std::string> flushed;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string dir = DirectoryOf(items[i].Target);
+    if (std::find(flushed.begin(), flushed.end(), dir) != flushed.end()) continue;
+    TFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) ::fsync(fd.Get());
+    flushed.push_back(dir);
   }
-  if (FileFaults().FailRename || ::rename(tempName.c_str(), target.c_str()) != 0) {
-    ::unlink(tempName.c_str());
-    throw EFCreateError(fileName);
+}
+
+}  // namespace
+
+TReplaceSet::~TReplaceSet() { RemoveTemporaries(FDone); }
+
+std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
+  std::vector<std::string> left;
+  for (size_t i = from; i < FItems.size(); ++i) {
+    if (::unlink(FItems[i].TempName.c_str()) != 0 && errno != ENOENT) left.push_back(FItems[i].TempName);
   }
-  if (!FileFaults().SkipSync) {
-    TFd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) ::fsync(dir.Get());
+  FItems.resize(from);
+  return left;
+}
+
+void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected) {
+  try {
+    if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
+    // Past a file size limit (ulimit -f) the system ends the process with
+    // SIGXFSZ in the middle of a write, leaving the temporary file behind;
+    // ignored, the write fails with EFBIG and is cleaned up like a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const std::string target = ResolveLinks(fileName);
+    struct stat original {};
+    bool existed = false;
+    {
+      struct stat st;
+      existed = ::stat(target.c_str(), &st) == 0;
+    }
+    if (ReplaceProblem(target, &original)) throw EFCreateError(fileName);
+
+    // Another program holding the file keeps it as it is; the lock taken
+    // here keeps others out while the file is compared with what was read.
+    TFd held;
+    if (existed) {
+      held = TFd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+      if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName);
+    }
+    if (expected) {
+      if (!existed) throw EFileChanged(fileName);
+      if (!held.Valid()) throw EFCreateError(fileName);
+      if (ReadAll(held.Get(), fileName) != *expected) throw EFileChanged(fileName);
+    }
+
+    const std::filesystem::path targetPath(target);
+    std::string tempName = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".orv-XXXXXX")).string();
+    TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
+    if (!fd.Valid()) throw EFCreateError(fileName);
+    FItems.push_back(TItem{fileName, target, tempName});
+
+    if (existed) {
+      ::fchmod(fd.Get(), original.st_mode & 07777);
+      if (::fchown(fd.Get(), original.st_uid, original.st_gid) != 0) {
+        // Not permitted for a user who does not own the file: it then belongs
+        // to the user who replaced it, as a newly written file would.
+      }
+    } else {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd.Get(), 0666 & ~mask);
+    }
+    if (!WriteAll(fd.Get(), bytes) || fd.Close() != 0) throw EWriteError();
+  } catch (...) {
+    Abandon();
   }
+}
+
+void TReplaceSet::Commit() {
+  if (FDone == FItems.size()) return;
+  try {
+    if (!FileFaults().SkipSync && !FlushTemporaries(FItems, FDone)) throw EWriteError();
+  } catch (...) {
+    Abandon();
+  }
+  const size_t first = FDone;
+  for (; FDone < FItems.size(); ++FDone) {
+    const TItem& item = FItems[FDone];
+    if (RenameFaultDue() || ::rename(item.TempName.c_str(), item.Target.c_str()) != 0) {
+      if (!FileFaults().SkipSync) FlushDirectories(FItems, FDone);
+      try {
+        throw EFCreateError(item.FileName);
+      } catch (...) {
+        Abandon();
+      }
+    }
+  }
+  if (!FileFaults().SkipSync && FDone > first) FlushDirectories(FItems, FDone);
 }
 
 std::string GetCurrentDir() {
@@ -241,5 +328,18 @@ bool DirectoryExists(const std::string& dirName) {
 }
 
 #endif  // !_WIN32; files_win32.cpp has the Windows side
+
+void TReplaceSet::Abandon() {
+  const std::vector<std::string> left = RemoveTemporaries(FDone);
+  if (left.empty()) throw;
+  std::string note = left.size() == 1 ? "; the temporary file " : "; the temporary files ";
+  for (size_t i = 0; i < left.size(); ++i) note += (i ? ", " : "") + left[i];
+  note += " could not be removed";
+  try {
+    throw;
+  } catch (const Exception& e) {
+    throw Exception(e.Message() + note);
+  }
+}
 
 }  // namespace orv

@@ -10,9 +10,12 @@
 // the original byte for byte as it was and no temporary file behind.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bytes.h"
+#include "errors.h"
 
 namespace orv {
 
@@ -44,6 +47,64 @@ TBytes ReadFileWhole(const std::string& fileName);
 // when writing the new bytes fails; either way the original is untouched.
 void ReplaceFile(const std::string& fileName, TByteSpan bytes);
 
+// A file that holds other bytes than those a caller read from it and means
+// to replace: another program changed it (or removed it) in between.
+class EFileChanged : public Exception {
+ public:
+  explicit EFileChanged(const std::string& fileName)
+      : Exception(fileName + " has changed since it was read; nothing was written") {}
+};
+
+// Several files replaced together, as one step as far as a file system
+// allows. Add writes the new bytes of each file to a temporary file beside
+// it; Commit flushes them all to disk at once and then renames each over its
+// file, in the order they were added, and flushes the directories. Until
+// Commit renames, every file is untouched; the temporary files of a set that
+// fails, or that is destroyed before Commit, are removed.
+//
+// One flush for the whole set, not one per file, is what makes rewriting
+// hundreds of files quick: each flush waits for the disk.
+class TReplaceSet {
+ public:
+  TReplaceSet() = default;
+  TReplaceSet(const TReplaceSet&) = delete;
+  TReplaceSet& operator=(const TReplaceSet&) = delete;
+  ~TReplaceSet();
+
+  // Writes Bytes to a temporary file beside FileName, with ReplaceFile's
+  // checks and errors. With Expected, FileName must still hold exactly those
+  // bytes (the ones the caller read and worked from), else EFileChanged is
+  // raised. A failure removes every temporary file of the set; one that
+  // cannot be removed (its directory turned read-only meanwhile) is named in
+  // the message of the error, then an Exception.
+  void Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected = nullptr);
+  // Flushes and renames as said above. A rename that fails raises
+  // EFCreateError for its file: the files before it are replaced, those
+  // from it on are untouched (Done tells how many were replaced).
+  void Commit();
+
+  size_t Count() const { return FItems.size(); }
+  size_t Done() const { return FDone; }
+
+  struct TItem {
+    std::string FileName;  // as the caller named it
+    std::string Target;    // the file that is replaced (links followed)
+    std::string TempName;
+  };
+
+ private:
+  // Removes the temporary files from the item From on and forgets them;
+  // gives the names of those that could not be removed.
+  std::vector<std::string> RemoveTemporaries(size_t from);
+  // Called while an exception is handled: removes the temporary files not
+  // yet renamed and raises the exception again, with a word on any that
+  // could not be removed.
+  [[noreturn]] void Abandon();
+
+  std::vector<TItem> FItems;
+  size_t FDone = 0;
+};
+
 // Raises EFCreateError when ReplaceFile would refuse FileName now because of
 // the target itself (read-only, a directory, a directory that cannot be
 // written). Writes nothing.
@@ -61,10 +122,14 @@ struct TFileFaults {
   // Writing fails with "no space left" once this many bytes of one
   // replacement are written; -1 switches it off.
   int64_t FailWriteAfter = -1;
-  // The final rename fails.
-  bool FailRename = false;
+  // A rename fails once this many renames have succeeded; -1 switches it
+  // off, 0 fails the first.
+  int64_t FailRenameAfter = -1;
   // Flushing to disk is skipped (benchmarks of everything but the disk).
   bool SkipSync = false;
+  // Called with the file name before a replacement looks at its file: a
+  // test changes the file there, as another program might.
+  std::function<void(const std::string&)> BeforeReplace;
 };
 TFileFaults& FileFaults();
 

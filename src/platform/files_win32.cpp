@@ -181,6 +181,15 @@ bool HeldByAnother(const std::string& target) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// Whether the move that comes next is to fail (fault injection).
+bool RenameFaultDue() {
+  int64_t& after = FileFaults().FailRenameAfter;
+  if (after < 0) return false;
+  if (after == 0) return true;
+  --after;
+  return false;
+}
+
 }  // namespace
 
 TFileContent ReadOrCreateFile(const std::string& fileName) {
@@ -218,38 +227,73 @@ void CheckReplaceable(const std::string& fileName) {
 }
 
 void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
-  const DWORD attributes = AttributesOf(fileName);
-  const bool existed = attributes != kNoAttributes;
-  if (ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName);
+  TReplaceSet set;
+  set.Add(fileName, bytes);
+  set.Commit();
+}
 
-  // Another program holding the file keeps it as it is.
-  if (existed && HeldByAnother(fileName)) throw EFCreateError(fileName);
+TReplaceSet::~TReplaceSet() { RemoveTemporaries(FDone); }
 
-  std::string tempName;
-  THandle file = CreateTempBeside(fileName, tempName);
-  if (!file.Valid()) throw EFCreateError(fileName);
-
-  auto fail = [&](auto error) {
-    file.Close();
-    DeleteFileA(tempName.c_str());
-    throw error;
-  };
-
-  if (!WriteAll(file.Get(), bytes)) fail(EWriteError());
-  if (!FileFaults().SkipSync && !FlushFileBuffers(file.Get())) fail(EWriteError());
-  if (!file.Close()) fail(EWriteError());
-
-  // The new file takes the original's hidden, system and archive marks; its
-  // access rights are those of the directory, as for any new file there.
-  if (existed) {
-    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    SetFileAttributesA(tempName.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
+  std::vector<std::string> left;
+  for (size_t i = from; i < FItems.size(); ++i) {
+    if (!DeleteFileA(FItems[i].TempName.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      left.push_back(FItems[i].TempName);
   }
+  FItems.resize(from);
+  return left;
+}
 
-  if (FileFaults().FailRename || !MoveOver(tempName, fileName)) {
-    DeleteFileA(tempName.c_str());
-    throw EFCreateError(fileName);
+// Windows has no flush of a whole volume for an ordinary user: each
+// temporary file is flushed as it is written, and each move is written
+// through.
+void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected) {
+  try {
+    if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
+    const DWORD attributes = AttributesOf(fileName);
+    const bool existed = attributes != kNoAttributes;
+    if (ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName);
+
+    // Another program holding the file keeps it as it is.
+    if (existed && HeldByAnother(fileName)) throw EFCreateError(fileName);
+    if (expected) {
+      if (!existed) throw EFileChanged(fileName);
+      THandle current = OpenFile(fileName, GENERIC_READ, 0, OPEN_EXISTING);
+      if (!current.Valid()) throw EFCreateError(fileName);
+      if (ReadAll(current.Get(), fileName) != *expected) throw EFileChanged(fileName);
+    }
+
+    std::string tempName;
+    THandle file = CreateTempBeside(fileName, tempName);
+    if (!file.Valid()) throw EFCreateError(fileName);
+    FItems.push_back(TItem{fileName, fileName, tempName});
+
+    if (!WriteAll(file.Get(), bytes)) throw EWriteError();
+    if (!FileFaults().SkipSync && !FlushFileBuffers(file.Get())) throw EWriteError();
+    if (!file.Close()) throw EWriteError();
+
+    // The new file takes the original's hidden, system and archive marks; its
+    // access rights are those of the directory, as for any new file there.
+    if (existed) {
+      const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      SetFileAttributesA(tempName.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    }
+  } catch (...) {
+    Abandon();
+  }
+}
+
+void TReplaceSet::Commit() {
+  for (; FDone < FItems.size(); ++FDone) {
+    const TItem& item = FItems[FDone];
+    if (RenameFaultDue() || !MoveOver(item.TempName, item.Target)) {
+      try {
+        throw EFCreateError(item.FileName);
+      } catch (...) {
+        Abandon();
+      }
+    }
   }
 }
 

@@ -1,9 +1,9 @@
-// Faults that strike a run after its check has passed, while it writes: a
+// Faults that strike a run after it has read the project, while it writes: a
 // disk that fills up part way, a file or directory that turns read-only, a
-// file that changes or vanishes between the check and its pass. After each,
-// every file of the project holds either its bytes from before the run or
-// the complete bytes a clean run gives it, no temporary file is left, and
-// the message says what happened.
+// file that changes or vanishes after the run read it, a rename that fails.
+// After each, every file of the project holds either its bytes from before
+// the run or the complete bytes a clean run gives it, no temporary file is
+// left, and the message says what happened.
 
 // POSIX only: the faults are made with fork, setrlimit, chmod and an
 // unprivileged user. The Windows build tests its file layer on its own.
@@ -118,51 +118,41 @@ int CountNew(const TSnapshot& before, const TSnapshot& after) {
   return n;
 }
 
-// An observer that acts once, when the run shows a given caption (a form
-// pass shows the form's name, a language pass "Processing " and the name),
-// before the pass reads its file.
-class TActAt : public TRunObserver {
+// Acts once, when the run is about to write the file Relative of the project
+// (the run writes the language files Example, Mixed, then the forms A, B, C).
+class TActBefore {
  public:
-  TActAt(std::string caption, std::function<void()> action)
-      : FCaption(std::move(caption)), FAction(std::move(action)) {}
-  void FileChanged(const std::string& caption) override {
-    if (caption == FCaption && FAction) std::exchange(FAction, nullptr)();
+  TActBefore(const TProject& project, const std::string& relative, std::function<void()> action) {
+    FileFaults().BeforeReplace = [file = project / relative,
+                                  action = std::move(action)](const std::string& name) mutable {
+      if (name == file && action) std::exchange(action, nullptr)();
+    };
   }
-  void LineChanged(int32_t) override {}
-
- private:
-  std::string FCaption;
-  std::function<void()> FAction;
+  ~TActBefore() { FileFaults() = TFileFaults(); }
 };
 
 // The message of the run's failure; "" when it did not fail.
-std::string RunAndCatch(TProject& project, TRunObserver* observer, TConversionRun& run) {
+std::string RunAndCatch(TProject& project, TConversionRun& run) {
   try {
-    run.Run(project.Source(), project.Lang(), observer);
+    run.Run(project.Source(), project.Lang(), nullptr);
   } catch (const Exception& e) {
     return e.Message().empty() ? "<empty message>" : e.Message();
   }
   return "";
 }
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
+// A full disk stops the run before the first file is replaced, wherever it
+// strikes: every new file is written beside its file before any is renamed.
 TEST(FaultInjectionTest, DiskFullPartWay) {
-  const TSnapshot& clean = CleanResult();
-  const size_t formsNew = std::max({clean.at("src/A.dfm").size(), clean.at("src/B.dfm").size()});
-  const size_t allForms = std::max(formsNew, clean.at("src/C.dfm").size());
-  // Example.lng, converted first, fits under that limit; Mixed.lng does not.
-  ASSERT_LE(clean.at("lang/Example.lng").size(), allForms);
-  ASSERT_GT(clean.at("lang/Mixed.lng").size(), allForms);
+  size_t largest = 0;
+  for (const auto& [name, bytes] : CleanResult()) largest = std::max(largest, bytes.size());
   struct Case {
     const char* name;
-    int64_t failAfter;  // bytes of each replacement written before the disk is full
-    int newFiles;       // how many files hold their new bytes afterwards
+    int64_t failAfter;  // bytes of each new file written before the disk is full
   } cases[] = {
-      {"at the first byte", 0, 0},
-      {"within the first form file", 100, 0},
-      {"at the third form file", static_cast<int64_t>(formsNew), 2},
-      {"at the second language file", static_cast<int64_t>(allForms), 4},
+      {"at the first byte", 0},
+      {"within the first file", 100},
+      {"within the largest file only", static_cast<int64_t>(largest) - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,12 +160,11 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
     const TSnapshot before = Snapshot(project.Root());
     FileFaults().FailWriteAfter = c.failAfter;
     TConversionRun run;
-    const std::string message = RunAndCatch(project, nullptr, run);
+    const std::string message = RunAndCatch(project, run);
     FileFaults().FailWriteAfter = -1;
     EXPECT_EQ(message, "Stream write error");
-    const TSnapshot after = Snapshot(project.Root());
-    ExpectOldOrNew(before, after);
-    EXPECT_EQ(CountNew(before, after), c.newFiles);
+    EXPECT_EQ(Snapshot(project.Root()), before);
+    EXPECT_TRUE(run.PropList().empty());
   }
 }
 
@@ -194,105 +183,119 @@ TEST(FaultInjectionTest, FileSizeLimitPartWay) {
     const rlimit limit{1200, 1200};  // A and B fit, C does not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
     TConversionRun run;
-    const std::string message = RunAndCatch(project, nullptr, run);
+    const std::string message = RunAndCatch(project, run);
     ::_exit(message == "Stream write error" ? 0 : 11);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const TSnapshot after = Snapshot(project.Root());
-  ExpectOldOrNew(before, after);
-  EXPECT_EQ(CountNew(before, after), 2);
+  EXPECT_EQ(Snapshot(project.Root()), before);
 }
 
-// Changes made to the project after the check, just before a pass reads its
-// file, by the user the run works as (uid 65534 when the tests run as root,
-// since root passes every permission check).
-TEST(FaultInjectionTest, ChangesBetweenCheckAndPass) {
+// Changes made to the project after the run read it, just before it writes
+// a given file, by the user the run works as (uid 65534 when the tests run
+// as root, since root passes every permission check). A file that no longer
+// holds the bytes the run worked from is not overwritten; every file stays
+// as it was.
+TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
+  const std::string changedSince = " has changed since it was read; nothing was written";
   struct Case {
     const char* name;
-    const char* caption;  // when to act
+    const char* file;  // the file whose writing the change comes before
     std::function<void(TProject&)> act;
-    std::string message;  // the start of the message; "" when the run succeeds
-    const char* file;     // the file the message names, if any
+    std::string message;  // "{}" stands for the file's path; "" when the run succeeds
     std::vector<std::string> gone, changed;
     int newFiles;
   } cases[] = {
       {"form file made read-only",
-       "B",
+       "src/B.dfm",
        [](TProject& p) { ::chmod((p / "src/B.dfm").c_str(), 0444); },
-       "Cannot create file ",
-       "src/B.dfm",
+       "Cannot create file {}",
        {},
        {},
-       1},
+       0},
       {"form directory made read-only",
-       "C",
+       "src/A.dfm",
        [](TProject& p) { ::chmod(p.Source().c_str(), 0555); },
-       "Cannot create file ",
-       "src/C.dfm",
+       "Cannot create file {}",
        {},
        {},
-       2},
+       0},
       {"form file removed",
-       "B",
-       [](TProject& p) { fs::remove(p / "src/B.dfm"); },
-       "Cannot open file ",
        "src/B.dfm",
+       [](TProject& p) { fs::remove(p / "src/B.dfm"); },
+       "{}" + changedSince,
        {"src/B.dfm"},
        {},
-       1},
+       0},
       {"form file damaged",
-       "B",
+       "src/B.dfm",
        [](TProject& p) {
          fs::copy_file(DataPath("forms-extra/Truncated.dfm"), p / "src/B.dfm", fs::copy_options::overwrite_existing);
        },
-       "Invalid stream format",
-       nullptr,
+       "{}" + changedSince,
        {},
        {"src/B.dfm"},
-       1},
-      {"language file made read-only",
-       "Processing Mixed",
-       [](TProject& p) { ::chmod((p / "lang/Mixed.lng").c_str(), 0444); },
-       "Cannot create file ",
-       "lang/Mixed.lng",
+       0},
+      {"form file replaced by another form",
+       "src/B.dfm",
+       [](TProject& p) {
+         fs::copy_file(DataPath("forms/Form5.dfm"), p / "src/B.dfm", fs::copy_options::overwrite_existing);
+       },
+       "{}" + changedSince,
        {},
-       {},
-       4},
-      {"language directory made read-only",
-       "Processing Example",
-       [](TProject& p) { ::chmod(p.Lang().c_str(), 0555); },
-       "Cannot create file ",
-       "lang/Example.lng",
-       {},
-       {},
-       3},
-      {"language file damaged",
-       "Processing Mixed",
-       [](TProject& p) { WriteBytes(p / "lang/Mixed.lng", std::string("\x05\x00\x01\x00\x00", 5)); },
+       {"src/B.dfm"},
+       0},
+      {"form file written again with the same bytes",
+       "src/B.dfm",
+       [](TProject& p) { WriteBytes(p / "src/B.dfm", ReadBytes(DataPath("forms/Form2.dfm"))); },
        "",
-       nullptr,
+       {},
+       {},
+       5},
+      {"language file made read-only",
+       "lang/Mixed.lng",
+       [](TProject& p) { ::chmod((p / "lang/Mixed.lng").c_str(), 0444); },
+       "Cannot create file {}",
+       {},
+       {},
+       0},
+      {"language directory made read-only",
+       "lang/Example.lng",
+       [](TProject& p) { ::chmod(p.Lang().c_str(), 0555); },
+       "Cannot create file {}",
+       {},
+       {},
+       0},
+      {"language file damaged",
+       "lang/Mixed.lng",
+       [](TProject& p) { WriteBytes(p / "lang/Mixed.lng", std::string("\x05\x00\x01\x00\x00", 5)); },
+       "{}" + changedSince,
        {},
        {"lang/Mixed.lng"},
-       4},
+       0},
+      {"language file removed",
+       "lang/Mixed.lng",
+       [](TProject& p) { fs::remove(p / "lang/Mixed.lng"); },
+       "{}" + changedSince,
+       {"lang/Mixed.lng"},
+       {},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TProject project;
     const TSnapshot before = Snapshot(project.Root());
-    std::string message = "<not run>";
+    std::string expected = c.message;
+    if (const size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, project / c.file);
     const int status = test::RunUnprivileged([&] {
-      TActAt observer(c.caption, [&] { c.act(project); });
+      TActBefore act(project, c.file, [&] { c.act(project); });
       TConversionRun run;
-      message = RunAndCatch(project, &observer, run);
-      // The message goes back to the parent as the exit status: 0 for the
-      // expected start and file name, 1 otherwise.
-      const bool ok = StartsWith(message, c.message) && !message.empty() &&
-                      (!c.file || message.find(project / c.file) != std::string::npos);
-      if (!ok) std::fprintf(stderr, "message: %s\n", message.c_str());
-      return ok ? 0 : 1;
+      const std::string message = RunAndCatch(project, run);
+      // The answer goes back to the parent as the exit status.
+      if (message != expected) std::fprintf(stderr, "message: %s\n", message.c_str());
+      return message == expected ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     ::chmod(project.Source().c_str(), 0777);
@@ -303,46 +306,63 @@ TEST(FaultInjectionTest, ChangesBetweenCheckAndPass) {
   }
 }
 
-// A form file replaced by another good form after the check: its pass reads
-// what is there then, and the bindings it holds reach the language files.
-TEST(FaultInjectionTest, FormFileReplacedBetweenCheckAndPass) {
+// A directory that turns read-only after the run wrote a new file into it
+// keeps the run from removing that temporary file: every file of the
+// project stays as it was, and the message names what is left behind.
+TEST(FaultInjectionTest, TemporaryFileThatCannotBeRemovedIsNamed) {
   TProject project;
-  TActAt observer("B", [&] {
-    fs::copy_file(DataPath("forms/Form5.dfm"), project / "src/B.dfm", fs::copy_options::overwrite_existing);
+  const TSnapshot before = Snapshot(project.Root());
+  std::string message;
+  const int status = test::RunUnprivileged([&] {
+    TActBefore act(project, "src/B.dfm", [&] { ::chmod(project.Source().c_str(), 0555); });
+    TConversionRun run;
+    message = RunAndCatch(project, run);
+    const std::string start =
+        "Cannot create file " + project / "src/B.dfm" + "; the temporary file " + project / "src/.A.dfm.orv-";
+    const std::string end = " could not be removed";
+    const bool ok = message.rfind(start, 0) == 0 && message.size() == start.size() + 6 + end.size() &&
+                    message.compare(message.size() - end.size(), end.size(), end) == 0;
+    if (!ok) std::fprintf(stderr, "message: %s\n", message.c_str());
+    return ok ? 0 : 1;
   });
-  TConversionRun run;
-  EXPECT_EQ(RunAndCatch(project, &observer, run), "");
-  EXPECT_EQ(AsString(ReadBytes(project / "src/B.dfm")), AsString(ReadBytes(DataPath("forms/Form5.expected.dfm"))));
-  bool hasForm5 = false;
-  for (const TPropEntry& entry : run.PropList()) hasForm5 = hasForm5 || StartsWith(entry.Name, "Form5.");
-  EXPECT_TRUE(hasForm5);
+  EXPECT_EQ(status, 0);
+  ::chmod(project.Source().c_str(), 0777);
+  TSnapshot after = Snapshot(project.Root());
+  size_t left = 0;
+  for (auto it = after.begin(); it != after.end();) {
+    if (it->first.rfind("src/.A.dfm.orv-", 0) == 0) {
+      EXPECT_EQ(it->second, CleanResult().at("src/A.dfm"));
+      it = after.erase(it);
+      ++left;
+    } else {
+      ++it;
+    }
+  }
+  EXPECT_EQ(left, 1u);
+  EXPECT_EQ(after, before);
 }
 
-// A language file removed after the check is made anew by its pass, as the
-// loaders make a missing file; it then holds the bindings of the run.
-TEST(FaultInjectionTest, LanguageFileRemovedBetweenCheckAndPass) {
-  TProject project;
-  TActAt observer("Processing Mixed", [&] { fs::remove(project / "lang/Mixed.lng"); });
-  TConversionRun run;
-  EXPECT_EQ(RunAndCatch(project, &observer, run), "");
-  TzLangFile made(project / "lang/Mixed.lng");
-  EXPECT_TRUE(made.Idents().empty());
-  EXPECT_GT(made.Props().PropCount(), 0u);
-}
-
-// After a language pass that failed, the window's run object still holds the
-// bindings cut from the forms: a second press, once the fault is gone, hands
-// them to the language files.
-TEST(FaultInjectionTest, SecondPressAfterAFailedLanguagePassKeepsTheBindings) {
+// A rename that fails after others have been made: the language files were
+// renamed first, so every binding already cut from a form is in every
+// language file, and the run object keeps the bindings of the forms that
+// were cut. The message says how far the run got.
+TEST(FaultInjectionTest, RenameFailsPartWay) {
   TProject project;
   const TSnapshot before = Snapshot(project.Root());
   TConversionRun run;
-  TActAt observer("Processing Example", [&] { FileFaults().FailWriteAfter = 0; });
-  EXPECT_EQ(RunAndCatch(project, &observer, run), "Stream write error");
-  FileFaults().FailWriteAfter = -1;
-  EXPECT_EQ(CountNew(before, Snapshot(project.Root())), 3);
-  EXPECT_EQ(RunAndCatch(project, nullptr, run), "");
-  EXPECT_EQ(Snapshot(project.Root()), CleanResult());
+  FileFaults().FailRenameAfter = 3;  // Example.lng, Mixed.lng and A.dfm are replaced, B.dfm is not
+  const std::string message = RunAndCatch(project, run);
+  FileFaults() = TFileFaults();
+  EXPECT_EQ(message, "Cannot create file " + project / "src/B.dfm" +
+                         " (3 files were rewritten before it, the language files first)");
+  const TSnapshot after = Snapshot(project.Root());
+  ExpectOldOrNew(before, after);
+  for (const char* name : {"lang/Example.lng", "lang/Mixed.lng", "src/A.dfm"})
+    EXPECT_EQ(after.at(name), CleanResult().at(name)) << name;
+  for (const char* name : {"src/B.dfm", "src/C.dfm"}) EXPECT_EQ(after.at(name), before.at(name)) << name;
+
+  ASSERT_FALSE(run.PropList().empty());
+  for (const TPropEntry& entry : run.PropList()) EXPECT_EQ(entry.Name.rfind("Form3.", 0), 0u) << entry.Name;
 }
 
 }  // namespace

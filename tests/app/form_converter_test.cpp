@@ -426,7 +426,7 @@ TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
   TFormConverter converter(runList, nullptr);
   for (const bool rename : {true, false}) {
     FileFaults() = TFileFaults();
-    FileFaults().FailRename = rename;
+    FileFaults().FailRenameAfter = rename ? 0 : -1;
     FileFaults().FailWriteAfter = rename ? -1 : 100;
     EXPECT_THROW(converter.ConvertFormFile(form), Exception);
     EXPECT_TRUE(ReadBytes(form) == original);

@@ -185,10 +185,10 @@ TEST(LangFileEditTest, AFailingSaveLeavesTheOldFile) {
     TFileFaults Faults;
     bool WriteError;
   } cases[] = {
-      {"disk full at once", {0, false, false}, true},
-      {"disk full in the header", {50, false, false}, true},
-      {"disk full in the pool", {400, false, false}, true},
-      {"rename fails", {-1, true, false}, false},
+      {"disk full at once", {0, -1, false, {}}, true},
+      {"disk full in the header", {50, -1, false, {}}, true},
+      {"disk full in the pool", {400, -1, false, {}}, true},
+      {"rename fails", {-1, 0, false, {}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/errors.h"
 #include "test_support.h"
@@ -113,9 +114,9 @@ TEST(ReplaceFileTest, FailuresLeaveTheOriginalAndNoTemporaryFile) {
     TFileFaults faults;
     bool createError;  // EFCreateError, else EWriteError
   } cases[] = {
-      {"write fails at once", {0, false, false}, false},
-      {"write fails part way", {5, false, false}, false},
-      {"rename fails", {-1, true, false}, true},
+      {"write fails at once", {0, -1, false, {}}, false},
+      {"write fails part way", {5, -1, false, {}}, false},
+      {"rename fails", {-1, 0, false, {}}, true},
   };
   for (const auto& c : cases) {
     TTempDir dir;
@@ -174,6 +175,110 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeWritten) {
 #else
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Old.lng", "ro.lng"}));
 #endif
+}
+
+// Three files replaced as one set, and what each fault leaves of them.
+TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
+  FileFaultsGuard guard;
+  const std::vector<std::string> names = {"a.lng", "b.dfm", "c.dfm"};
+  struct Case {
+    const char* name;
+    TFileFaults faults;
+    const char* error;  // the message, "" for none
+    size_t done;        // files replaced afterwards
+  } cases[] = {
+      {"no fault", {}, "", 3},
+      {"the disk fills while the second file is written", {12, -1, false, {}}, "Stream write error", 0},
+      {"the second rename fails", {-1, 1, false, {}}, "Cannot create file {b.dfm}", 1},
+      {"the first rename fails", {-1, 0, false, {}}, "Cannot create file {a.lng}", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    for (const std::string& name : names) WriteBytes(dir / name, "old " + name);
+    std::string message;
+    TReplaceSet set;
+    try {
+      // The second file's new bytes are longer than the first's.
+      FileFaults() = c.faults;
+      set.Add(dir / "a.lng", AsBytes("new a"));
+      set.Add(dir / "b.dfm", AsBytes("the new bytes of b"));
+      set.Add(dir / "c.dfm", AsBytes("new c"));
+      set.Commit();
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    FileFaults() = TFileFaults();
+    std::string expected = c.error;
+    for (const std::string& name : names) {
+      const std::string braced = "{" + name + "}";
+      if (const size_t at = expected.find(braced); at != std::string::npos)
+        expected.replace(at, braced.size(), dir / name);
+    }
+    EXPECT_EQ(message, expected);
+    const std::vector<std::string> newBytes = {"new a", "the new bytes of b", "new c"};
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(ReadBytes(dir / names[i]), AsBytes(i < c.done ? newBytes[i] : "old " + names[i])) << names[i];
+    }
+    EXPECT_EQ(dir.Entries(), names) << "a temporary file is left";
+  }
+}
+
+TEST(ReplaceSetTest, NothingIsReplacedWithoutCommit) {
+  TTempDir dir;
+  WriteBytes(dir / "a.lng", "old");
+  {
+    TReplaceSet set;
+    set.Add(dir / "a.lng", AsBytes("new"));
+    EXPECT_EQ(set.Count(), 1u);
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old"));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.lng"});
+}
+
+// A file that another program changes or removes after it was read is not
+// replaced, and neither is any other file of the set.
+TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
+  FileFaultsGuard guard;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;  // applied to b.dfm
+  } cases[] = {
+      {"rewritten", [](const std::string& f) { WriteBytes(f, "other bytes"); }},
+      {"grown by a byte", [](const std::string& f) { WriteBytes(f, "old b."); }},
+      {"emptied", [](const std::string& f) { WriteBytes(f, ""); }},
+      {"removed", [](const std::string& f) { std::filesystem::remove(f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    WriteBytes(dir / "a.lng", "old a");
+    WriteBytes(dir / "b.dfm", "old b");
+    const TBytes readA = AsBytes("old a"), readB = AsBytes("old b");
+    FileFaults().BeforeReplace = [&](const std::string& fileName) {
+      if (fileName == dir / "b.dfm") c.change(fileName);
+    };
+    TReplaceSet set;
+    set.Add(dir / "a.lng", AsBytes("new a"), &readA);
+    try {
+      set.Add(dir / "b.dfm", AsBytes("new b"), &readB);
+      ADD_FAILURE() << "no error";
+    } catch (const EFileChanged& e) {
+      EXPECT_EQ(e.Message(), dir / "b.dfm" + " has changed since it was read; nothing was written");
+    }
+    FileFaults() = TFileFaults();
+    set.Commit();
+    EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old a"));
+    EXPECT_EQ(set.Done(), 0u);
+  }
+  // Unchanged, the file is replaced.
+  TTempDir dir;
+  WriteBytes(dir / "b.dfm", "old b");
+  const TBytes read = AsBytes("old b");
+  TReplaceSet set;
+  set.Add(dir / "b.dfm", AsBytes("new b"), &read);
+  set.Commit();
+  EXPECT_EQ(ReadBytes(dir / "b.dfm"), AsBytes("new b"));
 }
 
 }  // namespace
