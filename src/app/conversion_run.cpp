@@ -1,6 +1,13 @@
 #include "app/conversion_run.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "app/form_converter.h"
 #include "app/strip_ext.h"
@@ -31,6 +38,92 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
   for (const std::string& name : FindEntries(prefix, pattern)) paths.push_back(prefix + name);
   return paths;
 }
+
+// One form file read and cut, or the error that stopped it, with the lines
+// the walk over its text reported.
+struct TCutForm {
+  TBytes Read;
+  TBytes Cut;
+  TPropList Entries;
+  std::vector<int32_t> Lines;
+  std::exception_ptr Error;
+};
+
+// Keeps the line numbers of a walk to show them later.
+class TLineRecorder : public TRunObserver {
+ public:
+  void FileChanged(const std::string&) override {}
+  void LineChanged(int32_t line) override { Lines.push_back(line); }
+  std::vector<int32_t> Lines;
+};
+
+TCutForm CutOneForm(const std::string& fileName) {
+  TCutForm form;
+  try {
+    form.Read = ReadFileWhole(fileName);
+    TLineRecorder lines;
+    TFormConverter converter(form.Entries, &lines);
+    form.Cut = converter.CutFormFile(form.Read, form.Entries);
+    form.Lines = std::move(lines.Lines);
+  } catch (...) {
+    form.Error = std::current_exception();
+  }
+  return form;
+}
+
+// Cuts the form files on worker threads, one per core, while the caller
+// takes the results in the order of the files: the caller sees what cutting
+// them one after another would give. Workers run ahead of the caller; when
+// the caller stops early, the workers stop after the file at hand.
+class TFormCutter {
+ public:
+  explicit TFormCutter(const std::vector<std::string>& files) : FFiles(files), FResults(files.size()) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min({cores, kMaxWorkers, files.size()});
+    if (workers < 2) return;
+    for (size_t i = 0; i < workers; ++i) FWorkers.emplace_back([this] { Work(); });
+  }
+  TFormCutter(const TFormCutter&) = delete;
+  TFormCutter& operator=(const TFormCutter&) = delete;
+  ~TFormCutter() {
+    FStop = true;
+    for (std::thread& worker : FWorkers) worker.join();
+  }
+
+  // The result of the file at Index, once it is there. Each index once.
+  TCutForm Take(size_t index) {
+    if (FWorkers.empty()) return CutOneForm(FFiles[index]);
+    std::unique_lock<std::mutex> lock(FMutex);
+    FDone.wait(lock, [&] { return FResults[index].has_value(); });
+    TCutForm result = std::move(*FResults[index]);
+    FResults[index].reset();
+    return result;
+  }
+
+ private:
+  static constexpr size_t kMaxWorkers = 8;
+
+  void Work() {
+    while (!FStop) {
+      const size_t index = FNext++;
+      if (index >= FFiles.size()) return;
+      TCutForm result = CutOneForm(FFiles[index]);
+      {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FResults[index] = std::move(result);
+      }
+      FDone.notify_all();
+    }
+  }
+
+  const std::vector<std::string>& FFiles;
+  std::vector<std::optional<TCutForm>> FResults;
+  std::vector<std::thread> FWorkers;
+  std::atomic<size_t> FNext{0};
+  std::atomic<bool> FStop{false};
+  std::mutex FMutex;
+  std::condition_variable FDone;
+};
 
 // The run's bindings as the language files take them: the identifier number
 // with its low 16 bits.
@@ -64,12 +157,15 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   TPropList entries = FPropList;
   const size_t earlier = entries.size();
 
-  for (const std::string& fileName : files.FormFiles) {
+  TFormCutter cutter(files.FormFiles);
+  for (size_t i = 0; i < files.FormFiles.size(); ++i) {
+    const std::string& fileName = files.FormFiles[i];
     observer.FileChanged(StripExt(ExtractFileName(fileName)));
-    TFormWork work;
-    work.Read = ReadFileWhole(fileName);
-    TFormConverter converter(work.Entries, &observer);
-    work.Cut = converter.CutFormFile(work.Read, work.Entries);
+    TCutForm cut = cutter.Take(i);
+    for (const int32_t line : cut.Lines) observer.LineChanged(line);
+    if (cut.Error) std::rethrow_exception(cut.Error);
+
+    TFormWork work{std::move(cut.Read), std::move(cut.Cut), std::move(cut.Entries)};
     TFormFileReport form{fileName, work.Entries.size(), work.Cut != work.Read};
     entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
     if (form.Changes) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/form_converter.h"
 #include "formstream/form_stream.h"
 #include "langfile/lang_file.h"
 #include "platform/errors.h"
@@ -221,6 +222,54 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
     EXPECT_EQ(Snapshot(project.Root()), converted);
     if (again != &run) delete again;
   }
+}
+
+// The form files are cut side by side, but what the window is shown comes
+// in the order of the files, as a run one file after another shows it: each
+// caption, then the lines of its walk. Of two damaged form files the first
+// stops the run.
+TEST(ConversionRunTest, ShowsTheFormsInOrder) {
+  class TSequence : public TRunObserver {
+   public:
+    void FileChanged(const std::string& caption) override { Calls.push_back(caption); }
+    void LineChanged(int32_t line) override { Calls.push_back(std::to_string(line)); }
+    std::vector<std::string> Calls;
+  };
+  TProject project;
+  std::vector<std::string> forms = FormNames();
+  for (const std::string& name : forms) project.AddForm("forms/" + name + ".dfm", name + ".dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });
+
+  TSequence expected;
+  for (const std::string& name : forms) {
+    expected.FileChanged(name);
+    TPropList entries;
+    TFormConverter converter(entries, &expected);
+    converter.CutFormFile(ReadBytes(DataPath("forms/" + name + ".dfm")), entries);
+  }
+  expected.FileChanged("Processing Example");
+  TSequence shown;
+  TConversionRun run;
+  run.Check(project.Source(), project.Lang());
+  run.Run(project.Source(), project.Lang(), &shown);
+  EXPECT_EQ(shown.Calls, expected.Calls);
+
+  TProject damaged;
+  for (const std::string& name : forms) damaged.AddForm("forms/" + name + ".dfm", name + ".dfm");
+  damaged.AddForm("forms-extra/Truncated.dfm", "Zy.dfm");
+  WriteBytes(damaged.Source() + "/Zz.dfm", std::string("not a form"));
+  damaged.AddLang("lang/Example.lng", "Example.lng");
+  TSequence stopped;
+  TConversionRun second;
+  try {
+    second.Run(damaged.Source(), damaged.Lang(), &stopped);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message(), "Invalid stream format");  // Zy's damage, not Zz's
+  }
+  ASSERT_FALSE(stopped.Calls.empty());
+  EXPECT_EQ(stopped.Calls.back(), "Zy");
 }
 
 // A later press hands every language file the bindings of the earlier
