@@ -92,6 +92,25 @@ TEST(CompareTextTest, FollowsTheLocaleOfTheEnvironmentAndIgnoresCase) {
   }
 }
 
+// Within a scope the collation of its start holds, however the environment
+// changes; nested scopes keep it; after the last one the environment counts
+// again.
+TEST(CompareTextTest, ScopeKeepsTheCollationOfItsStart) {
+  const std::string a = "\xE4", z = "z";  // a-umlaut: German before z, Swedish after
+  TLocaleEnv env(nullptr, nullptr, "de_DE.UTF-8");
+  {
+    const TCollationScope outer;
+    ::setenv("LANG", "sv_SE.UTF-8", 1);
+    EXPECT_EQ(Sign(CompareText(a, z)), -1);
+    {
+      const TCollationScope inner;
+      EXPECT_EQ(Sign(CompareText(a, z)), -1);
+    }
+    EXPECT_EQ(Sign(CompareText(a, z)), -1);
+  }
+  EXPECT_EQ(Sign(CompareText(a, z)), 1);
+}
+
 #else
 
 // On Windows the order is that of the user's default locale; these rows hold
