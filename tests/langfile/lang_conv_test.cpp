@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -378,6 +379,27 @@ TEST(LangConvTest, ConvertToBytesWritesNothingAndMatchesConvert) {
   EXPECT_EQ(ReadBytes(dir / "Mixed.lng"), ReadBytes(DataPath("lang/Mixed.lng")));
   conv.Convert();
   EXPECT_EQ(ReadBytes(dir / "Mixed.lng"), dryRun);
+}
+
+// A table filed beforehand from the same bindings gives the bytes that
+// filing them one by one gives, and the file's bytes as read are kept.
+TEST(LangConvTest, APropTableFiledOnceGivesTheSameFile) {
+  const std::vector<TzOldLangProp> props = {
+      {12, "Main.Button1.Caption"},
+      {3, "Caption"},
+      {4, ".Hint"},
+      {5, "Main."},
+      {65535, "MAIN.button1.caption"},
+      {40000, "About.Label1.Caption"},
+      {7, "about.Label1.Hint"},
+  };
+  const TBytes original = ReadBytes(DataPath("lang/Mixed.lng"));
+  TzLangConv oneByOne("Mixed.lng", original);
+  for (const TzOldLangProp& prop : props) oneByOne.AddOldProp(prop.Name, prop.Ident);
+  TzLangConv shared("Mixed.lng", original);
+  shared.UsePropTable(std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(props)));
+  EXPECT_EQ(shared.ConvertToBytes(), oneByOne.ConvertToBytes());
+  EXPECT_EQ(shared.FileBytes(), original);
 }
 
 TEST(LangConvTest, AFailingConvertLeavesTheOldFile) {
