@@ -35,6 +35,7 @@
 // any failure leaves the file byte for byte as it was.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ class TFormConverter {
   // LangProps property). Writes nothing. A form file in text form stays in
   // text form; one in UTF-8 gives its entries in the ANSI code page.
   TBytes CutFormFile(TByteSpan formFile, TPropList& entries);
+
+  // The two ways CutFormFile takes with a binary form file. The direct way
+  // reads the binary form once and counts the lines of its text instead of
+  // writing them; it gives up, with nothing appended or reported, where it
+  // cannot be sure to match the long way, which goes through the text and
+  // back. Both give the same bytes, bindings, line reports and errors.
+  std::optional<TBytes> TryCutBinaryFormFile(TByteSpan formFile, TPropList& entries);
+  TBytes CutFormFileByText(TByteSpan formFile, TPropList& entries);
 
   // The work on the form text: reads the form name (the second token),
   // appends the bindings to Entries in text order and cuts every LangProps

@@ -39,6 +39,11 @@ void AppendEntries(TPropList& entries, const TPropList& found, bool utf8, bool s
 
 TBytes TFormConverter::CutFormFile(TByteSpan formFile, TPropList& entries) {
   if (IsTextFormFile(formFile)) return CutTextFormFile(formFile, entries);
+  if (std::optional<TBytes> cut = TryCutBinaryFormFile(formFile, entries)) return *std::move(cut);
+  return CutFormFileByText(formFile, entries);
+}
+
+TBytes TFormConverter::CutFormFileByText(TByteSpan formFile, TPropList& entries) {
   std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
   if (CutFormText(lines, entries) == 0) return TBytes(formFile.begin(), formFile.end());
   return TextToFormFile(JoinLines(lines));

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "formstream/extended_float.h"
+#include "formstream/form_names.h"
 #include "formstream/form_stream.h"
 
 namespace orv {
 
 namespace {
 
-bool IsIdentStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
-bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,6 +50,12 @@ class TFormTextParser {
     ParseObject();
     SkipSpace();
     if (FPos != FText.size()) Error("text after the end of the top object");
+  }
+
+  void ParseLoneValue() {
+    ParseValue(false);
+    SkipSpace();
+    if (FPos != FText.size()) Error("text after the value");
   }
 
  private:
@@ -513,5 +518,9 @@ class TFormTextParser {
 }  // namespace
 
 void ParseFormText(std::string_view text, TFormHandler& handler) { TFormTextParser(text, handler).Parse(); }
+
+void ParseFormValueText(std::string_view text, TFormHandler& handler) {
+  TFormTextParser(text, handler).ParseLoneValue();
+}
 
 }  // namespace orv

@@ -23,4 +23,8 @@ namespace orv {
 
 void ParseFormText(std::string_view text, TFormHandler& handler);
 
+// Reads the text of one property value, as it stands after "Name = " in a
+// form text, and reports it as the value of a property.
+void ParseFormValueText(std::string_view text, TFormHandler& handler);
+
 }  // namespace orv

@@ -3,23 +3,12 @@
 #include <charconv>
 
 #include "formstream/extended_float.h"
+#include "formstream/form_names.h"
 #include "platform/errors.h"
 
 namespace orv {
 
 namespace {
-
-bool IsIdentStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
-bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Decodes strict UTF-8 into UTF-16 units; false for bytes that are not UTF-8.
 bool DecodeUtf8(std::string_view bytes, std::vector<uint16_t>& units) {
@@ -76,9 +65,7 @@ void TFormTextWriter::CannotKeep(const std::string& what) const {
 }
 
 void TFormTextWriter::CheckIdent(std::string_view name, const char* what) {
-  bool valid = !name.empty() && IsIdentStart(static_cast<unsigned char>(name[0]));
-  for (size_t i = 1; valid && i < name.size(); ++i) valid = IsIdentChar(static_cast<unsigned char>(name[i]));
-  if (!valid) CannotKeep(std::string(what) + " '" + std::string(name) + "' that is not an identifier");
+  if (!IsFormIdent(name)) CannotKeep(std::string(what) + " '" + std::string(name) + "' that is not an identifier");
 }
 
 void TFormTextWriter::AppendInteger(int64_t value) {
@@ -263,8 +250,7 @@ void TFormTextWriter::Text(TValueType type, std::string_view bytes) {
 
 void TFormTextWriter::Ident(std::string_view name) {
   CheckIdent(name, "an identifier");
-  for (std::string_view keyword : {"True", "False", "nil", "Null"})
-    if (SameText(name, keyword)) CannotKeep("the identifier value " + std::string(name));
+  if (IsKeywordValue(name)) CannotKeep("the identifier value " + std::string(name));
   StartValue();
   FOut.append(name);
   EndValue();

@@ -1,0 +1,269 @@
+// The form pass on a binary form file without its text.
+//
+// The walk over the form text (form_converter.cpp) finds each LangProps
+// collection by its tokens; in the binary form that is a property named
+// LangProps whose value is a collection. Cutting it out of the text and
+// reading the text back gives the form without that property, every other
+// value as a trip through the text gives it back (TFormTextRoundTrip). So
+// the form is read once, the LangProps collections are taken out on the
+// way, the rest makes that trip part by part into a binary writer, and the
+// line breaks of the text are counted for the line reports instead of
+// written.
+//
+// Whatever this way cannot be sure to do exactly as the walk does (an item
+// that is not a plain pair of a one-token text and an integer, a name or a
+// value the text form refuses, a damaged stream) makes it give up with
+// nothing appended and nothing reported; the text way then does the work,
+// and gives the error messages.
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+#include "app/form_converter.h"
+#include "formstream/form_binary_reader.h"
+#include "formstream/form_binary_writer.h"
+#include "formstream/form_names.h"
+#include "formstream/form_text_round_trip.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kLangProps = "LangProps";
+
+// Whether an item's first value reads as one token of the walk, whose text
+// without its quotes is the value itself: no blank, control character,
+// delimiter or quote in it.
+bool IsPlainToken(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  for (char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code <= ' ' || c == '=' || c == '<' || c == '>' || c == ':' || c == '\'') return false;
+  }
+  return true;
+}
+
+class TBinaryCut : public TFormHandler {
+ public:
+  explicit TBinaryCut(TFormHandler& target) : FTrip(target) {}
+
+  std::string FormName;
+  TPropList Entries;
+  std::vector<TTextRange> Ranges;  // lines only: where each cut starts and the line after it
+  int64_t Lines = 0;               // line breaks of the text so far
+
+  void BeginObject(const TObjectHeader& header) override {
+    if (FCutting) Refuse();
+    if (!FSeenTop) {
+      FSeenTop = true;
+      FormName = std::string(header.Name.empty() ? header.ClassName : header.Name);
+    }
+    FTrip.BeginObject(header);
+    ++Lines;
+  }
+  void EndProperties() override {
+    if (FCutting) Refuse();
+    FTrip.EndProperties();
+  }
+  void EndObject() override {
+    if (FCutting) Refuse();
+    FTrip.EndObject();
+    ++Lines;
+  }
+
+  void Property(std::string_view name) override {
+    if (FCutting) {
+      // The walk skips the names of an item's two properties, but the text
+      // must hold them.
+      if (!IsFormIdent(name) || ++FItemProperties > 2) Refuse();
+      return;
+    }
+    if (name == kLangProps) {
+      FPending = true;
+      FPendingLine = Lines;
+      return;
+    }
+    FTrip.Property(name);
+  }
+
+  void Scalar(TValueType type) override {
+    Value();
+    FTrip.Scalar(type);
+    EndValue();
+  }
+  void Integer(TValueType type, int64_t value) override {
+    if (FCutting) {
+      if (FItemProperties != 2 || value < INT32_MIN || value > INT32_MAX) Refuse();
+      FIdent = static_cast<int32_t>(value);
+      EndValue();
+      return;
+    }
+    Value();
+    FTrip.Integer(type, value);
+    EndValue();
+  }
+  void Float(TValueType type, TFloatBits bits) override {
+    Value();
+    FTrip.Float(type, bits);
+    EndValue();
+  }
+  void Currency(int64_t units) override {
+    Value();
+    FTrip.Currency(units);
+    EndValue();
+  }
+  void Text(TValueType type, std::string_view bytes) override {
+    if (FCutting) {
+      const bool eightBit = type == TValueType::String || type == TValueType::LString;
+      if (FItemProperties != 1 || !eightBit || !IsPlainToken(bytes)) Refuse();
+      FName.assign(bytes);
+      EndValue();
+      return;
+    }
+    Value();
+    FTrip.Text(type, bytes);
+    EndValue();
+  }
+  void Ident(std::string_view name) override {
+    Value();
+    FTrip.Ident(name);
+    EndValue();
+  }
+  void Binary(std::string_view bytes) override {
+    Value();
+    FTrip.Binary(bytes);
+    Lines += static_cast<int64_t>((bytes.size() + 31) / 32);
+    EndValue();
+  }
+  void BeginSet() override {
+    Value();
+    FTrip.BeginSet();
+  }
+  void SetElement(std::string_view name) override { FTrip.SetElement(name); }
+  void EndSet() override {
+    FTrip.EndSet();
+    EndValue();
+  }
+  void BeginList() override {
+    Value();
+    FTrip.BeginList();
+    FFrames.push_back(TFrame::List);
+  }
+  void EndList() override {
+    FFrames.pop_back();
+    FTrip.EndList();
+    EndValue();
+  }
+
+  void BeginCollection() override {
+    if (FPending) {
+      // A LangProps collection: from here up to its end nothing goes on.
+      FPending = false;
+      FCutting = true;
+      StartValue();
+      FFrames.push_back(TFrame::Collection);
+      return;
+    }
+    Value();
+    FTrip.BeginCollection();
+    FFrames.push_back(TFrame::Collection);
+  }
+  void BeginItem(const TItemOrder& order) override {
+    if (FCutting) {
+      if (order.HasOrder) Refuse();
+      FItemProperties = 0;
+    } else {
+      FTrip.BeginItem(order);
+    }
+    Lines += 2;
+    FFrames.push_back(TFrame::Item);
+  }
+  void EndItem() override {
+    FFrames.pop_back();
+    if (FCutting) {
+      if (FItemProperties != 2) Refuse();
+      Entries.push_back(TPropEntry{FormName + "." + FName, FIdent});
+      return;
+    }
+    FTrip.EndItem();
+  }
+  void EndCollection() override {
+    FFrames.pop_back();
+    if (FCutting) {
+      FCutting = false;
+      EndValue();
+      TTextRange range;
+      range.StartLine = static_cast<int32_t>(FPendingLine);
+      range.EndLine = static_cast<int32_t>(Lines);
+      Ranges.push_back(range);
+      return;
+    }
+    FTrip.EndCollection();
+    EndValue();
+  }
+
+ private:
+  enum class TFrame : uint8_t { List, Collection, Item };
+
+  [[noreturn]] static void Refuse() { throw ETextTripRefused(); }
+
+  // Any value but a collection: a held LangProps name goes on after all.
+  void Value() {
+    if (FCutting) Refuse();
+    if (FPending) {
+      FPending = false;
+      FTrip.Property(kLangProps);
+    }
+    StartValue();
+  }
+  // The line breaks the text writer puts around a value: one before each
+  // value of a list, one after a property's value.
+  void StartValue() {
+    if (!FFrames.empty() && FFrames.back() == TFrame::List) ++Lines;
+  }
+  void EndValue() {
+    if (FFrames.empty() || FFrames.back() == TFrame::Item) ++Lines;
+  }
+
+  TFormTextRoundTrip FTrip;
+  std::vector<TFrame> FFrames;
+  bool FSeenTop = false;
+  bool FPending = false;  // a property LangProps whose value has not come yet
+  int64_t FPendingLine = 0;
+  bool FCutting = false;  // inside a LangProps collection
+  int FItemProperties = 0;
+  std::string FName;
+  int32_t FIdent = 0;
+};
+
+}  // namespace
+
+std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TPropList& entries) {
+  TFormBinaryWriter writer(formFile.size() + 64);
+  TBinaryCut cut(writer);
+  try {
+    ReadFormFile(formFile, cut);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  if (cut.Lines > INT32_MAX) return std::nullopt;
+
+  // The walk stands on a token of every line but the last, except the lines
+  // inside a cut after its first; it reports every tenth one.
+  FFormName = cut.FormName;
+  if (FObserver) {
+    const auto lastShown = static_cast<int32_t>(cut.Lines) - 2;
+    auto range = cut.Ranges.begin();
+    for (int32_t line = 0; line <= lastShown; line += 10) {
+      while (range != cut.Ranges.end() && range->EndLine <= line) ++range;
+      if (range != cut.Ranges.end() && range->StartLine < line) continue;
+      FObserver->LineChanged(line);
+    }
+  }
+  entries.insert(entries.end(), cut.Entries.begin(), cut.Entries.end());
+  if (cut.Ranges.empty()) return TBytes(formFile.begin(), formFile.end());
+  return writer.Take();
+}
+
+}  // namespace orv

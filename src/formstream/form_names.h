@@ -1,0 +1,35 @@
+#pragma once
+
+// Which names the text form of a form can hold: an identifier is a letter,
+// "_" or a byte above 127, followed by any of those, digits and dots.
+
+#include <string_view>
+
+namespace orv {
+
+inline bool IsIdentStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+
+inline bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+
+inline bool IsFormIdent(std::string_view name) {
+  if (name.empty() || !IsIdentStart(static_cast<unsigned char>(name[0]))) return false;
+  for (size_t i = 1; i < name.size(); ++i)
+    if (!IsIdentChar(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// An identifier that the text form would read back as a value of its own:
+// True, False, nil or Null, in any case.
+inline bool IsKeywordValue(std::string_view name) {
+  for (std::string_view keyword : {"true", "false", "nil", "null"}) {
+    if (name.size() != keyword.size()) continue;
+    size_t i = 0;
+    while (i < name.size() && (name[i] | 0x20) == keyword[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace orv
