@@ -4,7 +4,7 @@
 #
 # usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  how long each target runs (default 30)
-#   TARGET   form_binary, form_text, lang_old, lang_file (default: every target built)
+#   TARGET   form_binary, form_cut, form_text, lang_old, lang_file (default: every target built)
 #
 # Each target starts from its seeds (fuzz/corpus/<name>) and regressions
 # (fuzz/regressions/<name>); what it finds new goes to build-fuzz/corpus/<name>,
