@@ -32,7 +32,8 @@ void TFormBinaryWriter::PutLength(size_t length, const char* what) {
 }
 
 void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
-  if (FOut.empty()) {
+  const bool top = FOut.empty();
+  if (top) {
     PutByte(0xFF);
     PutUnsigned(10, 2);
     // The name ends at its zero byte: a class name holding one (possible
@@ -46,7 +47,10 @@ void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
     FStreamStart = FOut.size();
     PutBytes("TPF0");
   }
-  if (header.Flags != 0) {
+  // A child whose class name is empty (possible only in a damaged form)
+  // keeps the prefix byte: its zero length byte alone would read back as the
+  // end of the children.
+  if (header.Flags != 0 || (!top && header.ClassName.empty())) {
     PutByte(static_cast<uint8_t>(0xF0 | header.Flags));
     if ((header.Flags & kObjectHasPosition) != 0) Integer(header.PositionType, header.Position);
   }

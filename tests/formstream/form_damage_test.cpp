@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "formstream/form_binary_reader.h"
+#include "formstream/form_binary_writer.h"
 #include "formstream/form_stream.h"
+#include "formstream/form_tree.h"
 #include "test_support.h"
 
 namespace orv {
@@ -148,6 +151,29 @@ TEST(FormDamageTest, RefusesWhatTheTextCannotKeep) {
   for (const Case& c : cases)
     EXPECT_EQ(ErrorOf(c.form), std::string("Invalid stream format: ") + c.message + " cannot be written as text")
         << c.name;
+}
+
+// Shapes that only a damaged form holds, which the text form refuses, must
+// still come back from the binary writer as they were read.
+TEST(FormDamageTest, OddShapesWrittenAsBinaryReadBackTheSame) {
+  const std::pair<const char*, TBytes> cases[] = {
+      // Without its prefix byte the zero length of the class would end the children.
+      {"a child with an empty class name", FormFile(std::string("\x02TA\x01"
+                                                                "A\x00\xF0\x00\x00\x00\x00\x00",
+                                                                12))},
+      {"a top object with an empty class name", FormFile(std::string("\x00\x00\x00\x00", 4))},
+  };
+  for (const auto& [name, form] : cases) {
+    SCOPED_TRACE(name);
+    TFormTreeBuilder read;
+    ReadFormFile(form, read);
+    TFormBinaryWriter writer;
+    ReadFormFile(form, writer);
+    const TBytes written = writer.Take();
+    TFormTreeBuilder again;
+    ASSERT_NO_THROW(ReadFormFile(written, again));
+    EXPECT_TRUE(again.Root() == read.Root());
+  }
 }
 
 }  // namespace
