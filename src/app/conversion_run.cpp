@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "app/form_converter.h"
 #include "app/strip_ext.h"
+#include "langfile/format_settings.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
 #include "platform/collation.h"
@@ -71,31 +73,33 @@ TCutForm CutOneForm(const std::string& fileName) {
   return form;
 }
 
-// Cuts the form files on worker threads, one per core, while the caller
-// takes the results in the order of the files: the caller sees what cutting
-// them one after another would give. Workers run ahead of the caller; when
-// the caller stops early, the workers stop after the file at hand.
-class TFormCutter {
+// Does Work(0), Work(1), ... on worker threads, one per core, while the
+// caller takes the results in index order: the caller sees what doing them
+// one after another would give. Workers run ahead of the caller; when the
+// caller stops early, the workers stop after the item at hand. Work must
+// not throw: it keeps its error in its result.
+template <typename TResult>
+class TInOrder {
  public:
-  explicit TFormCutter(const std::vector<std::string>& files) : FFiles(files), FResults(files.size()) {
+  TInOrder(size_t count, std::function<TResult(size_t)> work) : FWork(std::move(work)), FCount(count), FResults(count) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::min({cores, kMaxWorkers, files.size()});
+    const size_t workers = std::min({cores, kMaxWorkers, count});
     if (workers < 2) return;
     for (size_t i = 0; i < workers; ++i) FWorkers.emplace_back([this] { Work(); });
   }
-  TFormCutter(const TFormCutter&) = delete;
-  TFormCutter& operator=(const TFormCutter&) = delete;
-  ~TFormCutter() {
+  TInOrder(const TInOrder&) = delete;
+  TInOrder& operator=(const TInOrder&) = delete;
+  ~TInOrder() {
     FStop = true;
     for (std::thread& worker : FWorkers) worker.join();
   }
 
-  // The result of the file at Index, once it is there. Each index once.
-  TCutForm Take(size_t index) {
-    if (FWorkers.empty()) return CutOneForm(FFiles[index]);
+  // The result of the item at Index, once it is there. Each index once.
+  TResult Take(size_t index) {
+    if (FWorkers.empty()) return FWork(index);
     std::unique_lock<std::mutex> lock(FMutex);
     FDone.wait(lock, [&] { return FResults[index].has_value(); });
-    TCutForm result = std::move(*FResults[index]);
+    TResult result = std::move(*FResults[index]);
     FResults[index].reset();
     return result;
   }
@@ -106,8 +110,8 @@ class TFormCutter {
   void Work() {
     while (!FStop) {
       const size_t index = FNext++;
-      if (index >= FFiles.size()) return;
-      TCutForm result = CutOneForm(FFiles[index]);
+      if (index >= FCount) return;
+      TResult result = FWork(index);
       {
         const std::lock_guard<std::mutex> lock(FMutex);
         FResults[index] = std::move(result);
@@ -116,14 +120,43 @@ class TFormCutter {
     }
   }
 
-  const std::vector<std::string>& FFiles;
-  std::vector<std::optional<TCutForm>> FResults;
+  std::function<TResult(size_t)> FWork;
+  size_t FCount;
+  std::vector<std::optional<TResult>> FResults;
   std::vector<std::thread> FWorkers;
   std::atomic<size_t> FNext{0};
   std::atomic<bool> FStop{false};
   std::mutex FMutex;
   std::condition_variable FDone;
 };
+
+// One language file converted, or the error that stopped it.
+struct TConvertedLang {
+  std::string Target;
+  TBytes Read;
+  TBytes Converted;
+  bool LeftAlone = false;
+  std::string Reason;
+  std::exception_ptr Error;
+};
+
+TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr<const TzLangProps>& table) {
+  TConvertedLang lang;
+  try {
+    TzLangConv converter(fileName);
+    converter.UsePropTable(table);
+    lang.Converted = converter.ConvertToBytes();
+    lang.Target = converter.FileName();
+    lang.Read = converter.FileBytes();
+  } catch (const EAlreadyConverted& e) {
+    lang = TConvertedLang();
+    lang.LeftAlone = true;
+    lang.Reason = e.Message();
+  } catch (...) {
+    lang.Error = std::current_exception();
+  }
+  return lang;
+}
 
 // The run's bindings as the language files take them: the identifier number
 // with its low 16 bits.
@@ -157,7 +190,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   TPropList entries = FPropList;
   const size_t earlier = entries.size();
 
-  TFormCutter cutter(files.FormFiles);
+  TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
     const std::string& fileName = files.FormFiles[i];
     observer.FileChanged(StripExt(ExtractFileName(fileName)));
@@ -185,24 +218,20 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   std::shared_ptr<const TzLangProps> table;
   if (!files.LangFiles.empty())
     table = std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(OldProps(entries)));
-  for (const std::string& fileName : files.LangFiles) {
+  // The language files are converted on worker threads too; the locale's
+  // format settings that each one takes are read here, once, beforehand.
+  FormatSettings();
+  TInOrder<TConvertedLang> converter(files.LangFiles.size(),
+                                     [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
+  for (size_t i = 0; i < files.LangFiles.size(); ++i) {
+    const std::string& fileName = files.LangFiles[i];
     observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
-    TLangFileReport lang{fileName, false, {}};
-    TLangWork work;
-    try {
-      TzLangConv converter(fileName);
-      converter.UsePropTable(table);
-      work.Converted = converter.ConvertToBytes();
-      work.Target = converter.FileName();
-      work.Read = converter.FileBytes();
-      CheckReplaceable(work.Target);
-    } catch (const EAlreadyConverted& e) {
-      lang.LeftAlone = true;
-      lang.Reason = e.Message();
-      work = TLangWork();
-    }
-    report.LangFiles.push_back(std::move(lang));
-    plan.Langs.push_back(std::move(work));
+    TConvertedLang converted = converter.Take(i);
+    if (converted.Error) std::rethrow_exception(converted.Error);
+    if (!converted.LeftAlone) CheckReplaceable(converted.Target);
+    report.LangFiles.push_back(TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason)});
+    plan.Langs.push_back(
+        TLangWork{std::move(converted.Target), std::move(converted.Read), std::move(converted.Converted)});
   }
 
   if (report.BindingsCollected > 0 && report.LangFilesConverted() == 0) {

@@ -14,7 +14,27 @@
 
 namespace orv {
 
-using TBytes = std::vector<uint8_t>;
+// Memory for byte buffers. A large buffer gets its pages from the system
+// already mapped in, in one step, rather than page by page as it is first
+// written: a run holds every file it reads and writes in memory at once.
+void* AllocateBytes(size_t n);
+void FreeBytes(void* p, size_t n) noexcept;
+
+template <typename T>
+struct TByteAllocator {
+  using value_type = T;
+  TByteAllocator() = default;
+  template <typename U>
+  TByteAllocator(const TByteAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { FreeBytes(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const TByteAllocator<U>&) const {
+    return true;
+  }
+};
+
+using TBytes = std::vector<uint8_t, TByteAllocator<uint8_t>>;
 using TByteSpan = std::span<const uint8_t>;
 
 class TByteReader {

@@ -64,20 +64,42 @@ TFd OpenExclusive(const std::string& fileName, int flags, mode_t mode = 0666) {
 }
 
 TBytes ReadAll(int fd, const std::string& fileName) {
+  // Read straight into the result, sized as the file is; a file that grows
+  // meanwhile is read to its end all the same.
   TBytes bytes;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[1 << 16];
+  size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  bytes.resize(size + 1);
+  size_t done = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (done == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(bytes.size(), 1 << 16));
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+    done += static_cast<size_t>(n);
   }
+  bytes.resize(done);
   return bytes;
+}
+
+// Whether the rest of the file holds exactly Expected, read piece by piece.
+bool HoldsExactly(int fd, TByteSpan expected, const std::string& fileName) {
+  uint8_t chunk[1 << 16];
+  size_t done = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
+    }
+    if (n == 0) return done == expected.size();
+    const auto count = static_cast<size_t>(n);
+    if (count > expected.size() - done || std::memcmp(chunk, expected.data() + done, count) != 0) return false;
+    done += count;
+  }
 }
 
 // Follows a chain of symbolic links to the file that finally stands behind
@@ -263,7 +285,7 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
     if (expected) {
       if (!existed) throw EFileChanged(fileName);
       if (!held.Valid()) throw EFCreateError(fileName);
-      if (ReadAll(held.Get(), fileName) != *expected) throw EFileChanged(fileName);
+      if (!HoldsExactly(held.Get(), *expected, fileName)) throw EFileChanged(fileName);
     }
 
     const std::filesystem::path targetPath(target);

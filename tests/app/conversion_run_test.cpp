@@ -13,6 +13,7 @@
 
 #include "app/form_converter.h"
 #include "formstream/form_stream.h"
+#include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -270,6 +271,50 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   }
   ASSERT_FALSE(stopped.Calls.empty());
   EXPECT_EQ(stopped.Calls.back(), "Zy");
+}
+
+// The language files are converted side by side too, and shown in order;
+// of two damaged ones the first stops the run, with its own message.
+TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
+  class TCaptions : public TRunObserver {
+   public:
+    void FileChanged(const std::string& caption) override { Calls.push_back(caption); }
+    void LineChanged(int32_t) override {}
+    std::vector<std::string> Calls;
+  };
+  const std::string example = AsString(ReadBytes(DataPath("lang/Example.lng")));
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  for (const char* name : {"Ca", "Cb", "Cc", "Cd", "Ce"})
+    project.AddLang("lang/Example.lng", std::string(name) + ".lng");
+  TCaptions shown;
+  TConversionRun run;
+  run.Run(project.Source(), project.Lang(), &shown);
+  EXPECT_EQ(
+      std::vector<std::string>(shown.Calls.end() - 5, shown.Calls.end()),
+      (std::vector<std::string>{"Processing Ca", "Processing Cb", "Processing Cc", "Processing Cd", "Processing Ce"}));
+
+  TProject damaged;
+  damaged.AddForm("forms/Form1.dfm", "Form1.dfm");
+  for (const char* name : {"Ca", "Cb", "Cc"}) damaged.AddLang("lang/Example.lng", std::string(name) + ".lng");
+  WriteBytes(damaged.Lang() + "/Cd.lng", example.substr(0, example.size() / 2));
+  WriteBytes(damaged.Lang() + "/Ce.lng", std::string("\x05\x00\x01\x00\x00", 5));
+  std::string alone;
+  try {
+    TzLangConv(damaged.Lang() + "/Cd.lng").ConvertToBytes();
+  } catch (const Exception& e) {
+    alone = e.Message();
+  }
+  ASSERT_FALSE(alone.empty());
+  TCaptions stopped;
+  TConversionRun second;
+  try {
+    second.Run(damaged.Source(), damaged.Lang(), &stopped);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), alone);
+  }
+  EXPECT_EQ(stopped.Calls.back(), "Processing Cd");
 }
 
 // A later press hands every language file the bindings of the earlier

@@ -112,8 +112,9 @@ TEST(FormConverterDirectTest, FixturesGiveTheSameBothWays) {
       // real projects hold: they must not fall back to the long way.
       const std::string name = entry.path().filename().string();
       if (name.starts_with("Form") || name.starts_with("Large") || name == "Bindings.dfm" || name == "Scalars.dfm" ||
-          name == "Shapes.dfm" || name == "Strings.dfm")
+          name == "Shapes.dfm" || name == "Strings.dfm") {
         EXPECT_TRUE(direct);
+      }
     }
   }
 }
