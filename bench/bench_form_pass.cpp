@@ -1,5 +1,6 @@
 // The form pass over the largest fixture form (about 3 MB): the token walk
-// and the cut on its text, and the whole pass from bytes to bytes.
+// and the cut on its text, and the whole pass from bytes to bytes, the
+// direct way (what a run takes) and the way through the text.
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,17 @@ void BM_CutFormFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
 }
 BENCHMARK(BM_CutFormFile)->Unit(benchmark::kMillisecond);
+
+void BM_CutFormFileByText(benchmark::State& state) {
+  const TBytes form = ReadFixture("Large1.dfm");
+  for (auto _ : state) {
+    TPropList entries;
+    TFormConverter converter(entries, nullptr);
+    benchmark::DoNotOptimize(converter.CutFormFileByText(form, entries));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
+}
+BENCHMARK(BM_CutFormFileByText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv
