@@ -52,27 +52,19 @@ void BM_CutFormText(benchmark::State& state) {
 }
 BENCHMARK(BM_CutFormText)->Unit(benchmark::kMillisecond);
 
-void BM_CutFormFile(benchmark::State& state) {
+// The whole pass from bytes to bytes: CutFormFile (the direct way, what a
+// run takes) or CutFormFileByText.
+void BM_CutFormFile(benchmark::State& state, TBytes (TFormConverter::*cut)(TByteSpan, TPropList&)) {
   const TBytes form = ReadFixture("Large1.dfm");
   for (auto _ : state) {
     TPropList entries;
     TFormConverter converter(entries, nullptr);
-    benchmark::DoNotOptimize(converter.CutFormFile(form, entries));
+    benchmark::DoNotOptimize((converter.*cut)(form, entries));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
 }
-BENCHMARK(BM_CutFormFile)->Unit(benchmark::kMillisecond);
-
-void BM_CutFormFileByText(benchmark::State& state) {
-  const TBytes form = ReadFixture("Large1.dfm");
-  for (auto _ : state) {
-    TPropList entries;
-    TFormConverter converter(entries, nullptr);
-    benchmark::DoNotOptimize(converter.CutFormFileByText(form, entries));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
-}
-BENCHMARK(BM_CutFormFileByText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, direct, &TFormConverter::CutFormFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, by_text, &TFormConverter::CutFormFileByText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv

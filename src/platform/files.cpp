@@ -23,6 +23,14 @@ TFileFaults& FileFaults() {
   return faults;
 }
 
+bool RenameFaultDue() {
+  int64_t& after = FileFaults().FailRenameAfter;
+  if (after < 0) return false;
+  if (after == 0) return true;
+  --after;
+  return false;
+}
+
 #ifndef _WIN32
 
 namespace {
@@ -195,15 +203,6 @@ void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
 }
 
 namespace {
-
-// Whether the rename that comes next is to fail (fault injection).
-bool RenameFaultDue() {
-  int64_t& after = FileFaults().FailRenameAfter;
-  if (after < 0) return false;
-  if (after == 0) return true;
-  --after;
-  return false;
-}
 
 // From this many files on, a set is flushed with one syncfs per file system
 // rather than one fsync per file: syncfs also writes what other programs

@@ -133,4 +133,8 @@ struct TFileFaults {
 };
 TFileFaults& FileFaults();
 
+// Whether the rename (on Windows the move) that comes next is to fail, as
+// FailRenameAfter says; counts the renames that succeed.
+bool RenameFaultDue();
+
 }  // namespace orv

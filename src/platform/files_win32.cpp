@@ -181,15 +181,6 @@ bool HeldByAnother(const std::string& target) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Whether the move that comes next is to fail (fault injection).
-bool RenameFaultDue() {
-  int64_t& after = FileFaults().FailRenameAfter;
-  if (after < 0) return false;
-  if (after == 0) return true;
-  --after;
-  return false;
-}
-
 }  // namespace
 
 TFileContent ReadOrCreateFile(const std::string& fileName) {

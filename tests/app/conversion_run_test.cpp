@@ -225,17 +225,19 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
   }
 }
 
+// Everything the window is shown, in order: captions and line numbers.
+class TSequence : public TRunObserver {
+ public:
+  void FileChanged(const std::string& caption) override { Calls.push_back(caption); }
+  void LineChanged(int32_t line) override { Calls.push_back(std::to_string(line)); }
+  std::vector<std::string> Calls;
+};
+
 // The form files are cut side by side, but what the window is shown comes
 // in the order of the files, as a run one file after another shows it: each
 // caption, then the lines of its walk. Of two damaged form files the first
 // stops the run.
 TEST(ConversionRunTest, ShowsTheFormsInOrder) {
-  class TSequence : public TRunObserver {
-   public:
-    void FileChanged(const std::string& caption) override { Calls.push_back(caption); }
-    void LineChanged(int32_t line) override { Calls.push_back(std::to_string(line)); }
-    std::vector<std::string> Calls;
-  };
   TProject project;
   std::vector<std::string> forms = FormNames();
   for (const std::string& name : forms) project.AddForm("forms/" + name + ".dfm", name + ".dfm");
@@ -276,18 +278,12 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
 // The language files are converted side by side too, and shown in order;
 // of two damaged ones the first stops the run, with its own message.
 TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
-  class TCaptions : public TRunObserver {
-   public:
-    void FileChanged(const std::string& caption) override { Calls.push_back(caption); }
-    void LineChanged(int32_t) override {}
-    std::vector<std::string> Calls;
-  };
   const std::string example = AsString(ReadBytes(DataPath("lang/Example.lng")));
   TProject project;
   project.AddForm("forms/Form1.dfm", "Form1.dfm");
   for (const char* name : {"Ca", "Cb", "Cc", "Cd", "Ce"})
     project.AddLang("lang/Example.lng", std::string(name) + ".lng");
-  TCaptions shown;
+  TSequence shown;
   TConversionRun run;
   run.Run(project.Source(), project.Lang(), &shown);
   EXPECT_EQ(
@@ -306,7 +302,7 @@ TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
     alone = e.Message();
   }
   ASSERT_FALSE(alone.empty());
-  TCaptions stopped;
+  TSequence stopped;
   TConversionRun second;
   try {
     second.Run(damaged.Source(), damaged.Lang(), &stopped);
