@@ -297,7 +297,8 @@ TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
   WriteBytes(damaged.Lang() + "/Ce.lng", std::string("\x05\x00\x01\x00\x00", 5));
   std::string alone;
   try {
-    TzLangConv(damaged.Lang() + "/Cd.lng").ConvertToBytes();
+    // The name as the run's directory search makes it.
+    TzLangConv(damaged.Lang() + kPathDelim + "Cd.lng").ConvertToBytes();
   } catch (const Exception& e) {
     alone = e.Message();
   }
