@@ -240,8 +240,16 @@ class TBinaryCut : public TFormHandler {
 }  // namespace
 
 std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TPropList& entries) {
-  TFormBinaryWriter writer(formFile.size() + 64);
-  TBinaryCut cut(writer);
+  // A property named LangProps is stored as its length byte and its name:
+  // a form without those bytes has nothing to cut and keeps its own bytes,
+  // so nothing needs writing; it is still read for what the walk checks.
+  static constexpr uint8_t kStoredName[] = {9, 'L', 'a', 'n', 'g', 'P', 'r', 'o', 'p', 's'};
+  const bool mayCut =
+      std::search(formFile.begin(), formFile.end(), std::begin(kStoredName), std::end(kStoredName)) != formFile.end();
+  std::optional<TFormBinaryWriter> writer;
+  TFormNullHandler nothing;
+  if (mayCut) writer.emplace(formFile.size() + 64);
+  TBinaryCut cut(mayCut ? static_cast<TFormHandler&>(*writer) : nothing);
   try {
     ReadFormFile(formFile, cut);
   } catch (const Exception&) {
@@ -263,7 +271,7 @@ std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, T
   }
   entries.insert(entries.end(), cut.Entries.begin(), cut.Entries.end());
   if (cut.Ranges.empty()) return TBytes(formFile.begin(), formFile.end());
-  return writer.Take();
+  return writer->Take();
 }
 
 }  // namespace orv
