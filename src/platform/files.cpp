@@ -71,23 +71,29 @@ TFd OpenExclusive(const std::string& fileName, int flags, mode_t mode = 0666) {
   return fd;
 }
 
+// Reads up to N bytes; 0 at the end of the file. Retries an interrupted
+// read; raises EReadError for any other failure.
+size_t ReadSome(int fd, uint8_t* into, size_t n, const std::string& fileName) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
+  }
+}
+
 TBytes ReadAll(int fd, const std::string& fileName) {
   // Read straight into the result, sized as the file is; a file that grows
   // meanwhile is read to its end all the same.
   TBytes bytes;
   struct stat st;
-  size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   bytes.resize(size + 1);
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(bytes.size(), 1 << 16));
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
-    }
+    const size_t n = ReadSome(fd, bytes.data() + done, bytes.size() - done, fileName);
     if (n == 0) break;
-    done += static_cast<size_t>(n);
+    done += n;
   }
   bytes.resize(done);
   return bytes;
@@ -98,13 +104,8 @@ bool HoldsExactly(int fd, TByteSpan expected, const std::string& fileName) {
   uint8_t chunk[1 << 16];
   size_t done = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
-    }
-    if (n == 0) return done == expected.size();
-    const auto count = static_cast<size_t>(n);
+    const size_t count = ReadSome(fd, chunk, sizeof chunk, fileName);
+    if (count == 0) return done == expected.size();
     if (count > expected.size() - done || std::memcmp(chunk, expected.data() + done, count) != 0) return false;
     done += count;
   }
