@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/form_converter.h"
-#include "formsrc/strings_parser.h"
-#include "formsrc/text_lines.h"
+#include "formpass/form_converter.h"
+#include "tokenparser/strings_parser.h"
+#include "tokenparser/text_lines.h"
 #include "formstream/form_stream.h"
 
 namespace orv {
@@ -43,7 +43,7 @@ BENCHMARK(BM_TokenWalk)->Unit(benchmark::kMillisecond);
 void BM_CutFormText(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> lines = SplitLines(LargeText());
-    TPropList entries;
+    TBindingList entries;
     TFormConverter converter(entries, nullptr);
     converter.CutFormText(lines, entries);
     benchmark::DoNotOptimize(JoinLines(lines));
@@ -54,10 +54,10 @@ BENCHMARK(BM_CutFormText)->Unit(benchmark::kMillisecond);
 
 // The whole pass from bytes to bytes: CutFormFile (the direct way, what a
 // run takes) or CutFormFileByText.
-void BM_CutFormFile(benchmark::State& state, TBytes (TFormConverter::*cut)(TByteSpan, TPropList&)) {
+void BM_CutFormFile(benchmark::State& state, TBytes (TFormConverter::*cut)(TByteSpan, TBindingList&)) {
   const TBytes form = ReadFixture("Large1.dfm");
   for (auto _ : state) {
-    TPropList entries;
+    TBindingList entries;
     TFormConverter converter(entries, nullptr);
     benchmark::DoNotOptimize((converter.*cut)(form, entries));
   }

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/form_converter.h"
+#include "formpass/form_converter.h"
 #include "fuzz_check.h"
 #include "platform/errors.h"
 
 namespace {
 
-class TLineLog : public orv::TRunObserver {
+class TLineLog : public orv::TFormPassObserver {
  public:
   void FileChanged(const std::string&) override {}
   void LineChanged(int32_t line) override { Lines.push_back(line); }
@@ -26,7 +26,7 @@ class TLineLog : public orv::TRunObserver {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const orv::TByteSpan input(data, size);
 
-  orv::TPropList directEntries;
+  orv::TBindingList directEntries;
   TLineLog directLines;
   orv::TFormConverter direct(directEntries, &directLines);
   const std::optional<orv::TBytes> directCut = direct.TryCutBinaryFormFile(input, directEntries);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  orv::TPropList textEntries;
+  orv::TBindingList textEntries;
   TLineLog textLines;
   orv::TFormConverter byText(textEntries, &textLines);
   orv::TBytes textCut;

@@ -5,22 +5,16 @@
 #include <set>
 #include <system_error>
 
-#include "app/strip_ext.h"
+#include "formpass/strip_ext.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orv {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == kPathDelim || dir.back() == '/') return dir + name;

@@ -6,6 +6,7 @@
 #include "app/error_text.h"
 #include "app/inspect_commands.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace orv {
 
@@ -96,10 +97,6 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
   return std::nullopt;
 }
 
-std::string Count(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
   for (const TBackupCopy& copy : report.Backups) {
     out << "backup of " << copy.FileName << ": " << copy.BackupName;
@@ -107,7 +104,7 @@ void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
     out << '\n';
   }
   for (const TFormFileReport& form : report.FormFiles) {
-    out << "form file " << form.FileName << ": " << Count(form.Bindings, "binding", "bindings");
+    out << "form file " << form.FileName << ": " << Plural(form.Bindings, "binding", "bindings");
     if (!form.Changes) out << ", no LangProps property: left as it is";
     out << '\n';
   }
@@ -118,17 +115,7 @@ void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
     else
       out << (dryRun ? "to be converted\n" : "converted\n");
   }
-  if (dryRun) {
-    out << "Dry run, nothing written: " << Count(report.FormFiles.size(), "form file", "form files") << " read, "
-        << Count(report.BindingsCollected, "binding", "bindings") << " collected, "
-        << Count(report.LangFilesConverted(), "language file", "language files") << " to convert, "
-        << Count(report.FilesLeftAlone(), "file", "files") << " to leave alone\n";
-  } else {
-    out << "Converting complete: " << Count(report.FormFiles.size(), "form file", "form files") << " read, "
-        << Count(report.BindingsCollected, "binding", "bindings") << " collected, "
-        << Count(report.LangFilesConverted(), "language file", "language files") << " converted, "
-        << Count(report.FilesLeftAlone(), "file", "files") << " left alone\n";
-  }
+  out << SummaryLine(report, dryRun) << '\n';
 }
 
 }  // namespace
@@ -136,10 +123,7 @@ void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err) {
   if (IsInspectionCommand(args)) return RunInspectionCommand(args, out, err);
   TOptions options;
-  if (const auto error = ParseArgs(args, options)) {
-    err << "orvconv: " << *error << "\nTry 'orvconv --help' for more information.\n";
-    return kExitUsage;
-  }
+  if (const auto error = ParseArgs(args, options)) return UsageError(*error, err);
   if (options.Help) {
     out << kUsage;
     return kExitSuccess;
@@ -155,10 +139,19 @@ int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::o
     PrintReport(report, options.DryRun, out);
     return kExitSuccess;
   } catch (const std::exception& e) {
-    out.flush();
-    err << ErrorMessageText(e.what()) << '\n';
-    return kExitRunFailed;
+    return Failed(e, out, err);
   }
+}
+
+int UsageError(const std::string& error, std::ostream& err) {
+  err << "orvconv: " << error << "\nTry 'orvconv --help' for more information.\n";
+  return kExitUsage;
+}
+
+int Failed(const std::exception& error, std::ostream& out, std::ostream& err) {
+  out.flush();
+  err << ErrorMessageText(error.what()) << '\n';
+  return kExitRunFailed;
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 // --backup copies the files to be rewritten first (backup.h). The
 // inspection commands dump, form2text and text2form are inspect_commands.h.
 
+#include <exception>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,5 +26,12 @@ inline constexpr int kExitUsage = 2;
 // Runs the command line given as Args (without the program name) on Runner.
 // Results go to Out, failures and usage errors to Err. Returns the exit status.
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err);
+
+// Prints a usage error and the hint to --help to Err; gives kExitUsage.
+int UsageError(const std::string& error, std::ostream& err);
+
+// Prints the message of a failed run or command to Err, after what was
+// written to Out; gives kExitRunFailed.
+int Failed(const std::exception& error, std::ostream& out, std::ostream& err);
 
 }  // namespace orv

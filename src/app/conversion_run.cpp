@@ -1,17 +1,11 @@
 #include "app/conversion_run.h"
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
-#include "app/form_converter.h"
-#include "app/strip_ext.h"
+#include "app/in_order.h"
+#include "formpass/form_converter.h"
+#include "formpass/strip_ext.h"
 #include "langfile/format_settings.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
@@ -19,6 +13,7 @@
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orv {
 
@@ -46,7 +41,7 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
 struct TCutForm {
   TBytes Read;
   TBytes Cut;
-  TPropList Entries;
+  TBindingList Entries;
   std::vector<int32_t> Lines;
   std::exception_ptr Error;
 };
@@ -72,63 +67,6 @@ TCutForm CutOneForm(const std::string& fileName) {
   }
   return form;
 }
-
-// Does Work(0), Work(1), ... on worker threads, one per core, while the
-// caller takes the results in index order: the caller sees what doing them
-// one after another would give. Workers run ahead of the caller; when the
-// caller stops early, the workers stop after the item at hand. Work must
-// not throw: it keeps its error in its result.
-template <typename TResult>
-class TInOrder {
- public:
-  TInOrder(size_t count, std::function<TResult(size_t)> work) : FWork(std::move(work)), FCount(count), FResults(count) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::min({cores, kMaxWorkers, count});
-    if (workers < 2) return;
-    for (size_t i = 0; i < workers; ++i) FWorkers.emplace_back([this] { Work(); });
-  }
-  TInOrder(const TInOrder&) = delete;
-  TInOrder& operator=(const TInOrder&) = delete;
-  ~TInOrder() {
-    FStop = true;
-    for (std::thread& worker : FWorkers) worker.join();
-  }
-
-  // The result of the item at Index, once it is there. Each index once.
-  TResult Take(size_t index) {
-    if (FWorkers.empty()) return FWork(index);
-    std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [&] { return FResults[index].has_value(); });
-    TResult result = std::move(*FResults[index]);
-    FResults[index].reset();
-    return result;
-  }
-
- private:
-  static constexpr size_t kMaxWorkers = 8;
-
-  void Work() {
-    while (!FStop) {
-      const size_t index = FNext++;
-      if (index >= FCount) return;
-      TResult result = FWork(index);
-      {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FResults[index] = std::move(result);
-      }
-      FDone.notify_all();
-    }
-  }
-
-  std::function<TResult(size_t)> FWork;
-  size_t FCount;
-  std::vector<std::optional<TResult>> FResults;
-  std::vector<std::thread> FWorkers;
-  std::atomic<size_t> FNext{0};
-  std::atomic<bool> FStop{false};
-  std::mutex FMutex;
-  std::condition_variable FDone;
-};
 
 // One language file converted, or the error that stopped it.
 struct TConvertedLang {
@@ -160,16 +98,12 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
 
 // The run's bindings as the language files take them: the identifier number
 // with its low 16 bits.
-std::vector<TzOldLangProp> OldProps(const TPropList& entries) {
+std::vector<TzOldLangProp> OldProps(const TBindingList& entries) {
   std::vector<TzOldLangProp> props;
   props.reserve(entries.size());
-  for (const TPropEntry& entry : entries)
+  for (const TBinding& entry : entries)
     props.push_back(TzOldLangProp{static_cast<uint16_t>(entry.Ident), entry.Name});
   return props;
-}
-
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -187,7 +121,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   TRunReport& report = plan.Report;
   // The bindings of earlier runs, then those of this run's form files: what
   // every language file of this run will be given.
-  TPropList entries = FPropList;
+  TBindingList entries = FPropList;
   const size_t earlier = entries.size();
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });

@@ -37,6 +37,7 @@
 
 #include "app/run_observer.h"
 #include "app/runner.h"
+#include "formpass/bindings.h"
 #include "platform/bytes.h"
 
 namespace orv {
@@ -47,7 +48,7 @@ class TConversionRun : public TRunner {
   TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) override;
 
   // Every binding collected since the object was made, in the order of collection.
-  const TPropList& PropList() const { return FPropList; }
+  const TBindingList& PropList() const { return FPropList; }
 
  private:
   struct TRunFiles {
@@ -60,7 +61,7 @@ class TConversionRun : public TRunner {
   struct TFormWork {
     TBytes Read;
     TBytes Cut;
-    TPropList Entries;  // the bindings it gives
+    TBindingList Entries;  // the bindings it gives
   };
   struct TLangWork {
     std::string Target;  // the file name as the language file normalises it
@@ -84,7 +85,7 @@ class TConversionRun : public TRunner {
   // rewritten in FPropList, also when writing fails part way.
   void Commit(TRunPlan& plan);
 
-  TPropList FPropList;
+  TBindingList FPropList;
 };
 
 }  // namespace orv

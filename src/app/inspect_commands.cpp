@@ -3,8 +3,7 @@
 #include <exception>
 
 #include "app/command_line.h"
-#include "app/error_text.h"
-#include "app/form_text_file.h"
+#include "app/form_text_commands.h"
 #include "app/lang_dump.h"
 #include "formstream/form_stream.h"
 #include "platform/files.h"
@@ -12,11 +11,6 @@
 namespace orv {
 
 namespace {
-
-int Usage(const std::string& error, std::ostream& err) {
-  err << "orvconv: " << error << "\nTry 'orvconv --help' for more information.\n";
-  return kExitUsage;
-}
 
 // The operands of a command: the arguments after its name. Options begin
 // with "--"; a lone "-" or anything else is an operand.
@@ -48,10 +42,10 @@ bool IsInspectionCommand(const std::vector<std::string>& args) {
 int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::string& command = args.at(0);
   const TOperands operands = Operands(args, command == "dump");
-  if (!operands.Unknown.empty()) return Usage("unknown argument '" + operands.Unknown + "' for " + command, err);
+  if (!operands.Unknown.empty()) return UsageError("unknown argument '" + operands.Unknown + "' for " + command, err);
   const size_t most = command == "dump" ? 1 : 2;
-  if (operands.Files.empty()) return Usage(command + " needs a file", err);
-  if (operands.Files.size() > most) return Usage("too many files for " + command, err);
+  if (operands.Files.empty()) return UsageError(command + " needs a file", err);
+  if (operands.Files.size() > most) return UsageError("too many files for " + command, err);
   const std::string& file = operands.Files[0];
   try {
     if (command == "dump") {
@@ -67,9 +61,7 @@ int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out
     out.flush();
     return kExitSuccess;
   } catch (const std::exception& e) {
-    out.flush();
-    err << ErrorMessageText(e.what()) << '\n';
-    return kExitRunFailed;
+    return Failed(e, out, err);
   }
 }
 

@@ -7,7 +7,7 @@
 //   orvconv form2text FILE.dfm [OUT]    the text form of a binary form file,
 //                                       to OUT or to standard output
 //   orvconv text2form FILE [OUT]        a form text to a binary form file, to
-//                                       OUT or over FILE (form_text_file.h)
+//                                       OUT or over FILE (form_text_commands.h)
 //
 // Files are replaced atomically; a failure leaves them as they were.
 

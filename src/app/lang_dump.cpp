@@ -4,11 +4,11 @@
 #include <memory>
 #include <string_view>
 
-#include "app/text_form_file.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orv {
 
@@ -199,7 +199,7 @@ class TJsonDumpWriter : public TDumpWriter {
  private:
   void Field(const char* name, const std::string& value) {
     std::string key(name);
-    if (!key.empty()) key[0] = static_cast<char>(key[0] - 'A' + 'a');
+    if (!key.empty()) key[0] = LowerAscii(key[0]);
     FOut += std::string(FFirst ? "" : ", ") + "\"" + key + "\": " + value;
     FFirst = false;
   }

@@ -3,46 +3,13 @@
 // What the window, the command line and the tests drive: one press of
 // "Convert", and the check that comes before it.
 
-#include <cstddef>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "app/backup.h"
 #include "app/run_observer.h"
+#include "app/run_report.h"
 
 namespace orv {
-
-// One form file of a run.
-struct TFormFileReport {
-  std::string FileName;  // the path as the run built it: directory, separator, name
-  size_t Bindings = 0;   // the LangProps items it holds
-  bool Changes = false;  // whether the run rewrites it (it holds a LangProps property)
-};
-
-// One language file of a run.
-struct TLangFileReport {
-  std::string FileName;
-  bool LeftAlone = false;  // already in a newer layout: neither read as old nor written
-  std::string Reason;      // why it is left alone
-};
-
-// What a run did, or what the check found that it would do.
-struct TRunReport {
-  std::vector<TFormFileReport> FormFiles;
-  std::vector<TLangFileReport> LangFiles;
-  size_t BindingsCollected = 0;  // by the form files of this run
-  // Where each file that the run rewrites was copied before the first was
-  // written (empty without a backup directory).
-  std::vector<TBackupCopy> Backups;
-
-  size_t LangFilesConverted() const {
-    size_t n = 0;
-    for (const TLangFileReport& file : LangFiles) n += file.LeftAlone ? 0 : 1;
-    return n;
-  }
-  size_t FilesLeftAlone() const { return LangFiles.size() - LangFilesConverted(); }
-};
 
 class TRunner {
  public:

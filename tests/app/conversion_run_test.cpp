@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/form_converter.h"
+#include "formpass/form_converter.h"
 #include "formstream/form_stream.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
@@ -53,8 +53,8 @@ std::vector<std::pair<std::string, std::string>> ReadTsv(const std::string& path
   return rows;
 }
 
-TPropList ReadBindings(const std::string& path) {
-  TPropList entries;
+TBindingList ReadBindings(const std::string& path) {
+  TBindingList entries;
   for (const auto& [name, value] : ReadTsv(path)) entries.push_back({name, static_cast<int32_t>(std::stol(value))});
   return entries;
 }
@@ -136,9 +136,9 @@ std::string Fold(const std::string& text) {
 // name (compared without regard to case, a later binding of a name taking
 // its place) with the low 16 bits of the number.
 using TBindingMap = std::map<std::pair<std::string, std::string>, uint16_t>;
-TBindingMap ExpectedBindings(const TPropList& entries) {
+TBindingMap ExpectedBindings(const TBindingList& entries) {
   TBindingMap map;
-  for (const TPropEntry& entry : entries) {
+  for (const TBinding& entry : entries) {
     const size_t dot = entry.Name.find('.');
     const std::string group = dot == std::string::npos ? "" : entry.Name.substr(0, dot);
     const std::string name = dot == std::string::npos ? entry.Name : entry.Name.substr(dot + 1);
@@ -177,14 +177,14 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
 
   // The run walks the form files in name order, without regard to case.
   std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });
-  TPropList expected;
+  TBindingList expected;
   ASSERT_EQ(report.FormFiles.size(), forms.size());
   for (size_t i = 0; i < forms.size(); ++i) {
     SCOPED_TRACE(forms[i]);
     const std::string path = project.Source() + kPathDelim + forms[i] + ".dfm";
     EXPECT_EQ(report.FormFiles[i].FileName, path);
     EXPECT_TRUE(ReadBytes(path) == ReadBytes(DataPath("forms/" + forms[i] + ".expected.dfm")));
-    const TPropList bindings = ReadBindings(DataPath("forms/" + forms[i] + ".bindings.tsv"));
+    const TBindingList bindings = ReadBindings(DataPath("forms/" + forms[i] + ".bindings.tsv"));
     EXPECT_EQ(report.FormFiles[i].Bindings, bindings.size());
     expected.insert(expected.end(), bindings.begin(), bindings.end());
   }
@@ -247,7 +247,7 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   TSequence expected;
   for (const std::string& name : forms) {
     expected.FileChanged(name);
-    TPropList entries;
+    TBindingList entries;
     TFormConverter converter(entries, &expected);
     converter.CutFormFile(ReadBytes(DataPath("forms/" + name + ".dfm")), entries);
   }
@@ -325,7 +325,7 @@ TEST(ConversionRunTest, SecondPressHandsEarlierBindingsOver) {
 
   TConversionRun run;
   run.Run(project.Source(), project.Lang(), nullptr);
-  const TPropList afterFirst = run.PropList();
+  const TBindingList afterFirst = run.PropList();
   ASSERT_FALSE(afterFirst.empty());
 
   project.AddLang("lang/Example.lng", "Second.lng");

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/conversion_run.h"
-#include "app/form_text_file.h"
+#include "app/form_text_commands.h"
 #include "app/lang_dump.h"
 #include "formstream/form_stream.h"
 #include "platform/errors.h"

@@ -362,7 +362,7 @@ TEST(FaultInjectionTest, RenameFailsPartWay) {
   for (const char* name : {"src/B.dfm", "src/C.dfm"}) EXPECT_EQ(after.at(name), before.at(name)) << name;
 
   ASSERT_FALSE(run.PropList().empty());
-  for (const TPropEntry& entry : run.PropList()) EXPECT_EQ(entry.Name.rfind("Form3.", 0), 0u) << entry.Name;
+  for (const TBinding& entry : run.PropList()) EXPECT_EQ(entry.Name.rfind("Form3.", 0), 0u) << entry.Name;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // One form file between its binary form and its text form, as the
 // platform's command-line form converter does it: binary to text gives the
 // codec's text (CR LF, 8-bit texts in the ANSI code page); text to binary
-// takes a form file in text form (text_form_file.h): a UTF-8 byte-order mark
+// takes a form file in text form (text_saved_form.h): a UTF-8 byte-order mark
 // is dropped and a text in UTF-8 is turned into the ANSI code page first, so
 // that its 8-bit strings hold the bytes an ANSI text would have given.
 

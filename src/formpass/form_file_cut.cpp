@@ -1,10 +1,10 @@
 // The form pass on form files: the binary form and the file on disk around
 // the work on the form text.
 
-#include "app/form_converter.h"
-#include "app/strip_ext.h"
-#include "app/text_form_file.h"
-#include "formsrc/text_lines.h"
+#include "formpass/form_converter.h"
+#include "formpass/strip_ext.h"
+#include "formpass/text_saved_form.h"
+#include "tokenparser/text_lines.h"
 #include "formstream/form_stream.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"
@@ -18,14 +18,14 @@ namespace {
 // page that language files are written in. A name the code page cannot hold
 // raises an error and is not appended; Strict false stops there quietly (on
 // the way out of a failure that is already being raised).
-void AppendEntries(TPropList& entries, const TPropList& found, bool utf8, bool strict) {
+void AppendEntries(TBindingList& entries, const TBindingList& found, bool utf8, bool strict) {
   const uint32_t codePage = utf8 ? AnsiCodePage() : 0;
-  for (const TPropEntry& entry : found) {
+  for (const TBinding& entry : found) {
     if (!utf8) {
       entries.push_back(entry);
       continue;
     }
-    TPropEntry converted{std::string(), entry.Ident};
+    TBinding converted{std::string(), entry.Ident};
     if (!TryUtf8ToCodePage(entry.Name, codePage, converted.Name)) {
       if (!strict) return;
       throw Exception("The property name '" + entry.Name + "' cannot be written in the code page " +
@@ -37,26 +37,26 @@ void AppendEntries(TPropList& entries, const TPropList& found, bool utf8, bool s
 
 }  // namespace
 
-TBytes TFormConverter::CutFormFile(TByteSpan formFile, TPropList& entries) {
+TBytes TFormConverter::CutFormFile(TByteSpan formFile, TBindingList& entries) {
   if (IsTextFormFile(formFile)) return CutTextFormFile(formFile, entries);
   if (std::optional<TBytes> cut = TryCutBinaryFormFile(formFile, entries)) return *std::move(cut);
   return CutFormFileByText(formFile, entries);
 }
 
-TBytes TFormConverter::CutFormFileByText(TByteSpan formFile, TPropList& entries) {
+TBytes TFormConverter::CutFormFileByText(TByteSpan formFile, TBindingList& entries) {
   std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
   if (CutFormText(lines, entries) == 0) return TBytes(formFile.begin(), formFile.end());
   return TextToFormFile(JoinLines(lines));
 }
 
-TBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TPropList& entries) {
+TBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TBindingList& entries) {
   const TTextFormFile file = SplitTextFormFile(formFile);
   // The text must be a form as the binary one is: a text that the form
   // reader refuses is left alone, with the line and column of the fault.
   TextToFormFile(file.Text);
 
   const std::vector<std::string> lines = SplitLines(file.Text);
-  TPropList found;
+  TBindingList found;
   std::vector<TTextRange> ranges;
   try {
     ranges = FindLangProps(lines, found);

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formsrc/text_lines.h"
+#include "tokenparser/text_lines.h"
 #include "platform/bytes.h"
 
 namespace orv {
@@ -46,14 +46,6 @@ struct TTextFormFile {
 
 // Takes Bytes apart; the views point into Bytes.
 TTextFormFile SplitTextFormFile(TByteSpan bytes);
-
-// Whether Text is well-formed UTF-8 (shortest forms, no surrogates, nothing
-// above U+10FFFF).
-bool IsUtf8(std::string_view text);
-
-// The length of the well-formed UTF-8 sequence at At (1 for ASCII), or 0
-// when the bytes there are not one. At lies within Text.
-size_t Utf8SequenceLength(std::string_view text, size_t at);
 
 // Text without the ranges, which are given in lines and columns of the lines
 // SplitLines(Text) gives (in text order, not overlapping). A column beyond

@@ -1,4 +1,4 @@
-#include "formsrc/strings_parser.h"
+#include "tokenparser/strings_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <climits>
 #include <optional>
 
-#include "app/form_converter.h"
+#include "formpass/form_converter.h"
 #include "formstream/form_binary_reader.h"
 #include "formstream/form_binary_writer.h"
 #include "formstream/form_names.h"
@@ -49,7 +49,7 @@ class TBinaryCut : public TFormHandler {
   explicit TBinaryCut(TFormHandler& target) : FTrip(target) {}
 
   std::string FormName;
-  TPropList Entries;
+  TBindingList Entries;
   std::vector<TTextRange> Ranges;  // lines only: where each cut starts and the line after it
   int64_t Lines = 0;               // line breaks of the text so far
 
@@ -183,7 +183,7 @@ class TBinaryCut : public TFormHandler {
     FFrames.pop_back();
     if (FCutting) {
       if (FItemProperties != 2) Refuse();
-      Entries.push_back(TPropEntry{FormName + "." + FName, FIdent});
+      Entries.push_back(TBinding{FormName + "." + FName, FIdent});
       return;
     }
     FTrip.EndItem();
@@ -239,7 +239,7 @@ class TBinaryCut : public TFormHandler {
 
 }  // namespace
 
-std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TPropList& entries) {
+std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries) {
   // A property named LangProps is stored as its length byte and its name:
   // a form without those bytes has nothing to cut and keeps its own bytes,
   // so nothing needs writing; it is still read for what the walk checks.

@@ -1,7 +1,7 @@
-#include "app/form_text_file.h"
+#include "app/form_text_commands.h"
 
-#include "app/text_form_file.h"
-#include "formsrc/text_lines.h"
+#include "formpass/text_saved_form.h"
+#include "tokenparser/text_lines.h"
 #include "formstream/form_stream.h"
 #include "platform/code_page.h"
 #include "platform/errors.h"

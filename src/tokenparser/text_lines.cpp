@@ -1,4 +1,4 @@
-#include "formsrc/text_lines.h"
+#include "tokenparser/text_lines.h"
 
 #include <algorithm>
 

@@ -1,17 +1,16 @@
-#include "app/text_form_file.h"
+#include "formpass/text_saved_form.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace orv {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view AsView(TByteSpan bytes) {
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -77,43 +76,6 @@ TTextFormFile SplitTextFormFile(TByteSpan bytes) {
       std::any_of(file.Text.begin(), file.Text.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
   file.Utf8 = !file.Bom.empty() || (anyHigh && IsUtf8(file.Text));
   return file;
-}
-
-size_t Utf8SequenceLength(std::string_view text, size_t at) {
-  const auto c = static_cast<unsigned char>(text[at]);
-  if (c < 0x80) return 1;
-  size_t extra = 0;
-  uint32_t code = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1;
-    code = c & 0x1Fu;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2;
-    code = c & 0x0Fu;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3;
-    code = c & 0x07u;
-  } else {
-    return 0;
-  }
-  if (text.size() - at <= extra) return 0;
-  for (size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  constexpr std::array<uint32_t, 4> kLeast = {0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return extra + 1;
-}
-
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = Utf8SequenceLength(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
 }
 
 std::string CutTextRanges(std::string_view text, const std::vector<TTextRange>& ranges) {

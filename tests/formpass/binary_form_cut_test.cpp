@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form_converter.h"
-#include "app/text_form_file.h"
+#include "formpass/form_converter.h"
+#include "formpass/text_saved_form.h"
 #include "formstream/form_binary_writer.h"
 #include "platform/errors.h"
 #include "test_support.h"
@@ -23,7 +23,7 @@ namespace {
 using test::DataPath;
 using test::ReadBytes;
 
-class TLineLog : public TRunObserver {
+class TLineLog : public TFormPassObserver {
  public:
   void FileChanged(const std::string&) override {}
   void LineChanged(int32_t line) override { Lines.push_back(line); }
@@ -32,7 +32,7 @@ class TLineLog : public TRunObserver {
 
 struct TCut {
   TBytes Bytes;
-  TPropList Entries;
+  TBindingList Entries;
   std::vector<int32_t> Lines;
   std::string FormName;
   std::string Error;
@@ -54,7 +54,7 @@ TCut CutByText(TByteSpan form) {
 
 std::optional<TCut> CutDirectly(TByteSpan form) {
   TCut cut;
-  cut.Entries.push_back(TPropEntry{"Earlier.Caption", 1});
+  cut.Entries.push_back(TBinding{"Earlier.Caption", 1});
   TLineLog log;
   TFormConverter converter(cut.Entries, &log);
   std::optional<TBytes> bytes = converter.TryCutBinaryFormFile(form, cut.Entries);

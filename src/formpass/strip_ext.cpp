@@ -1,4 +1,4 @@
-#include "app/strip_ext.h"
+#include "formpass/strip_ext.h"
 
 #include "platform/files.h"
 

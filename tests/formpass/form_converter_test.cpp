@@ -1,4 +1,4 @@
-#include "app/form_converter.h"
+#include "formpass/form_converter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formsrc/text_lines.h"
+#include "tokenparser/text_lines.h"
 #include "formstream/form_stream.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -26,15 +26,15 @@ using test::WriteBytes;
 using TLines = std::vector<std::string>;
 
 // The bindings of a fixture: one "name<TAB>value" line each.
-TPropList ReadBindings(const std::string& path) {
-  TPropList entries;
+TBindingList ReadBindings(const std::string& path) {
+  TBindingList entries;
   std::istringstream in(AsString(ReadBytes(path)));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const size_t tab = line.find('\t');
-    entries.push_back(TPropEntry{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
+    entries.push_back(TBinding{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
   }
   return entries;
 }
@@ -63,7 +63,7 @@ size_t CountLines(const TLines& lines, bool (*match)(const std::string&)) {
   return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), match));
 }
 
-class TRecordingObserver : public TRunObserver {
+class TRecordingObserver : public TFormPassObserver {
  public:
   void FileChanged(const std::string& caption) override { Files.push_back(caption); }
   void LineChanged(int32_t line) override { Lines.push_back(line); }
@@ -79,13 +79,13 @@ TEST(FormConverterTest, FixtureTextsGiveTheirBindings) {
     TLines lines = SplitLines(AsString(ReadBytes(DataPath("forms/" + name + ".txt"))));
     const size_t properties = CountLines(lines, IsLangPropsLine);
     const size_t captions = CountLines(lines, [](const std::string& l) { return l.ends_with("= 'LangProps'"); });
-    TPropList runList;
-    TPropList entries = {TPropEntry{"Earlier.Entry", 1}};
+    TBindingList runList;
+    TBindingList entries = {TBinding{"Earlier.Entry", 1}};
     TFormConverter converter(runList, nullptr);
     EXPECT_EQ(converter.CutFormText(lines, entries), static_cast<int>(properties));
     EXPECT_EQ(converter.FormName(), name);
-    TPropList expected = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
-    expected.insert(expected.begin(), TPropEntry{"Earlier.Entry", 1});
+    TBindingList expected = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
+    expected.insert(expected.begin(), TBinding{"Earlier.Entry", 1});
     EXPECT_EQ(entries, expected);
     EXPECT_TRUE(runList.empty());
     EXPECT_EQ(CountLines(lines, IsLangPropsLine), 0u);
@@ -97,7 +97,7 @@ struct TCutCase {
   const char* Name;
   TLines Text;
   TLines Expected;
-  TPropList Entries;
+  TBindingList Entries;
 };
 
 TEST(FormConverterTest, CutsEveryLangPropsProperty) {
@@ -137,8 +137,8 @@ TEST(FormConverterTest, CutsEveryLangPropsProperty) {
   for (const TCutCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TLines lines = c.Text;
-    TPropList runList;
-    TPropList entries;
+    TBindingList runList;
+    TBindingList entries;
     TFormConverter converter(runList, nullptr);
     converter.CutFormText(lines, entries);
     EXPECT_EQ(lines, c.Expected);
@@ -150,7 +150,7 @@ struct TFailureCase {
   const char* Name;
   TLines Text;
   const char* Message;
-  TPropList Entries;  // collected before the failure
+  TBindingList Entries;  // collected before the failure
   bool FormText;      // a form text all the same, that makes a form file
 };
 
@@ -197,8 +197,8 @@ TEST(FormConverterTest, FailuresKeepEarlierEntriesAndTheText) {
   for (const TFailureCase& c : kFailureCases) {
     SCOPED_TRACE(c.Name);
     TLines lines = c.Text;
-    TPropList runList;
-    TPropList entries;
+    TBindingList runList;
+    TBindingList entries;
     TFormConverter converter(runList, nullptr);
     try {
       converter.CutFormText(lines, entries);
@@ -234,7 +234,7 @@ TEST(FormConverterTest, ReportsEveryTenthLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TLines lines = c.Text;
-    TPropList entries;
+    TBindingList entries;
     TRecordingObserver observer;
     TFormConverter converter(entries, &observer);
     converter.CutFormText(lines, entries);
@@ -292,8 +292,8 @@ TEST(FormConverterFileTest, FixtureFormsAreCutInPlace) {
   WriteBytes(dir / "Main.txt", std::string("object Main\r\n"));
   const std::vector<std::string> entriesBefore = dir.Entries();
 
-  TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
-  TPropList expected = runList;
+  TBindingList runList = {TBinding{"Earlier.Entry", 7}};
+  TBindingList expected = runList;
   TRecordingObserver observer;
   TFormConverter converter(runList, &observer);
   for (const std::string& name : names) {
@@ -301,12 +301,12 @@ TEST(FormConverterFileTest, FixtureFormsAreCutInPlace) {
     converter.ConvertFormFile(dir / (name + ".dfm"));
     EXPECT_EQ(converter.FormName(), name);
     EXPECT_TRUE(ReadBytes(dir / (name + ".dfm")) == ReadBytes(DataPath("forms/" + name + ".expected.dfm")));
-    const TPropList bindings = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
+    const TBindingList bindings = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
     expected.insert(expected.end(), bindings.begin(), bindings.end());
   }
   converter.ConvertFormFile(dir / "Main.dfm");
   EXPECT_TRUE(ReadBytes(dir / "Main.dfm") == ReadBytes(DataPath("forms/Form3.expected.dfm")));
-  const TPropList mainBindings = ReadBindings(DataPath("forms/Form3.bindings.tsv"));
+  const TBindingList mainBindings = ReadBindings(DataPath("forms/Form3.bindings.tsv"));
   expected.insert(expected.end(), mainBindings.begin(), mainBindings.end());
 
   EXPECT_TRUE(runList == expected);
@@ -326,7 +326,7 @@ TEST(FormConverterFileTest, DotInTheDirectoryName) {
   WriteBytes(dir / "my.txt", std::string("beside the project"));
   const std::string form = dir / "my.project/Form2.dfm";
   WriteBytes(form, ReadBytes(DataPath("forms/Form2.dfm")));
-  TPropList runList;
+  TBindingList runList;
   TRecordingObserver observer;
   TFormConverter converter(runList, &observer);
   converter.ConvertFormFile(form);
@@ -339,8 +339,8 @@ TEST(FormConverterFileTest, DotInTheDirectoryName) {
 
 TEST(FormConverterFileTest, BindingsFormKeepsWhatIsNotTheProperty) {
   const TBytes form = ReadBytes(DataPath("forms-extra/Bindings.dfm"));
-  TPropList runList;
-  TPropList entries;
+  TBindingList runList;
+  TBindingList entries;
   TFormConverter converter(runList, nullptr);
   const TBytes cut = converter.CutFormFile(form, entries);
   EXPECT_EQ(entries, ReadBindings(DataPath("forms-extra/Bindings.tsv")));
@@ -365,7 +365,7 @@ TEST(FormConverterFileTest, FormWithoutLangPropsIsNotRewritten) {
   WriteBytes(form, ReadBytes(DataPath("forms/Form7.dfm")));
   struct stat before {};
   ASSERT_EQ(::stat(form.c_str(), &before), 0);
-  TPropList runList;
+  TBindingList runList;
   TFormConverter converter(runList, nullptr);
   converter.ConvertFormFile(form);
   struct stat after {};
@@ -379,7 +379,7 @@ struct TFileFailureCase {
   const char* Name;
   TBytes Form;
   const char* Message;  // null: any message
-  TPropList Entries;
+  TBindingList Entries;
 };
 
 TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
@@ -388,7 +388,7 @@ TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
     if (!c.FormText) continue;
     cases.push_back({c.Name, TextToFormFile(JoinLines(c.Text)), c.Message, c.Entries});
   }
-  // A form file in text form is converted (text_form_file_test.cpp); these
+  // A form file in text form is converted (text_saved_form_test.cpp); these
   // are neither form.
   for (const char* name : {"BadSignature", "BadType", "Truncated", "BadValue", "Empty"}) {
     cases.push_back({name, ReadBytes(DataPath(std::string("forms-extra/") + name + ".dfm")), nullptr, {}});
@@ -398,8 +398,8 @@ TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
     TTempDir dir;
     const std::string form = dir / "Form1.dfm";
     WriteBytes(form, c.Form);
-    TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
-    TPropList expected = runList;
+    TBindingList runList = {TBinding{"Earlier.Entry", 7}};
+    TBindingList expected = runList;
     expected.insert(expected.end(), c.Entries.begin(), c.Entries.end());
     TFormConverter converter(runList, nullptr);
     try {
@@ -422,7 +422,7 @@ TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
   const std::string form = dir / "Form2.dfm";
   const TBytes original = ReadBytes(DataPath("forms/Form2.dfm"));
   WriteBytes(form, original);
-  TPropList runList;
+  TBindingList runList;
   TFormConverter converter(runList, nullptr);
   for (const bool rename : {true, false}) {
     FileFaults() = TFileFaults();
@@ -436,7 +436,7 @@ TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
 
 TEST(FormConverterFileTest, MissingFile) {
   TTempDir dir;
-  TPropList runList;
+  TBindingList runList;
   TFormConverter converter(runList, nullptr);
   try {
     converter.ConvertFormFile(dir / "None.dfm");

@@ -1,6 +1,6 @@
 // form2text and text2form over the codec.
 
-#include "app/form_text_file.h"
+#include "app/form_text_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 // cut, from its first letter up to the first token after its closing ">", so
 // that the line goes on with that token.
 //
-// A form file saved in text form (text_form_file.h) gets the same walk on
+// A form file saved in text form (text_saved_form.h) gets the same walk on
 // its own text, and the cut ranges are taken out of its bytes: its line
 // breaks, its encoding and every byte outside the cut stay as they were.
 //
@@ -39,9 +39,10 @@
 #include <string>
 #include <vector>
 
-#include "app/run_observer.h"
-#include "formsrc/strings_parser.h"
-#include "formsrc/text_lines.h"
+#include "formpass/bindings.h"
+#include "formpass/form_pass_observer.h"
+#include "tokenparser/strings_parser.h"
+#include "tokenparser/text_lines.h"
 #include "platform/bytes.h"
 
 namespace orv {
@@ -50,7 +51,7 @@ class TFormConverter {
  public:
   // PropList is the run's list of collected bindings: the converter appends
   // to it and never owns it. Observer may be null.
-  TFormConverter(TPropList& propList, TRunObserver* observer);
+  TFormConverter(TBindingList& propList, TFormPassObserver* observer);
 
   // The form pass for one file: reports StripExt of the file name part as
   // the file caption, reads the file, collects its bindings into the run's
@@ -66,40 +67,40 @@ class TFormConverter {
   // gives the bytes the file would get (its own bytes when it holds no
   // LangProps property). Writes nothing. A form file in text form stays in
   // text form; one in UTF-8 gives its entries in the ANSI code page.
-  TBytes CutFormFile(TByteSpan formFile, TPropList& entries);
+  TBytes CutFormFile(TByteSpan formFile, TBindingList& entries);
 
   // The two ways CutFormFile takes with a binary form file. The direct way
   // reads the binary form once and counts the lines of its text instead of
   // writing them; it gives up, with nothing appended or reported, where it
   // cannot be sure to match the long way, which goes through the text and
   // back. Both give the same bytes, bindings, line reports and errors.
-  std::optional<TBytes> TryCutBinaryFormFile(TByteSpan formFile, TPropList& entries);
-  TBytes CutFormFileByText(TByteSpan formFile, TPropList& entries);
+  std::optional<TBytes> TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries);
+  TBytes CutFormFileByText(TByteSpan formFile, TBindingList& entries);
 
   // The work on the form text: reads the form name (the second token),
   // appends the bindings to Entries in text order and cuts every LangProps
   // property out of Lines. Reports the index of every tenth line (0, 10,
   // 20, ...) that the walk reaches. Gives the number of properties cut. On a
   // failure Lines is left as it was.
-  int CutFormText(std::vector<std::string>& lines, TPropList& entries);
+  int CutFormText(std::vector<std::string>& lines, TBindingList& entries);
 
   // The walk of CutFormText without the cut: the ranges it would cut, in
   // text order.
-  std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TPropList& entries);
+  std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TBindingList& entries);
 
   // Reads one LangProps collection. On entry the parser's current token is
   // LangProps; on return it is the first token after the closing ">" (or
   // the end of the text). Appends one entry per item.
-  void ReadLangProps(TStringsParser& parser, TPropList& entries);
+  void ReadLangProps(TStringsParser& parser, TBindingList& entries);
 
   // The name of the top object of the last form read.
   const std::string& FormName() const { return FFormName; }
 
  private:
-  TBytes CutTextFormFile(TByteSpan formFile, TPropList& entries);
+  TBytes CutTextFormFile(TByteSpan formFile, TBindingList& entries);
 
-  TPropList& FPropList;
-  TRunObserver* FObserver;
+  TBindingList& FPropList;
+  TFormPassObserver* FObserver;
   std::string FFormName;
 };
 

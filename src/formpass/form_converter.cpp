@@ -1,6 +1,6 @@
-#include "app/form_converter.h"
+#include "formpass/form_converter.h"
 
-#include "formsrc/text_lines.h"
+#include "tokenparser/text_lines.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 
@@ -26,16 +26,16 @@ bool AtLangPropsProperty(const TStringsParser& parser, const std::vector<std::st
 
 }  // namespace
 
-TFormConverter::TFormConverter(TPropList& propList, TRunObserver* observer)
+TFormConverter::TFormConverter(TBindingList& propList, TFormPassObserver* observer)
     : FPropList(propList), FObserver(observer) {}
 
-int TFormConverter::CutFormText(std::vector<std::string>& lines, TPropList& entries) {
+int TFormConverter::CutFormText(std::vector<std::string>& lines, TBindingList& entries) {
   const std::vector<TTextRange> ranges = FindLangProps(lines, entries);
   DeleteTextRanges(lines, ranges);
   return static_cast<int>(ranges.size());
 }
 
-std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::string>& lines, TPropList& entries) {
+std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::string>& lines, TBindingList& entries) {
   TStringsParser parser(lines);
   parser.FDelimiters = kFormDelimiters;
   parser.First();
@@ -66,7 +66,7 @@ std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::str
   return ranges;
 }
 
-void TFormConverter::ReadLangProps(TStringsParser& parser, TPropList& entries) {
+void TFormConverter::ReadLangProps(TStringsParser& parser, TBindingList& entries) {
   // Past "=" and "<" to the first "item", or to ">" of an empty collection.
   parser.Next();
   parser.Next();
@@ -82,7 +82,7 @@ void TFormConverter::ReadLangProps(TStringsParser& parser, TPropList& entries) {
     parser.Next();
     const int32_t ident = StrToInt(parser.TokenView());
     parser.Next();  // the item's "end"
-    entries.push_back(TPropEntry{FFormName + "." + name, ident});
+    entries.push_back(TBinding{FFormName + "." + name, ident});
     parser.Next();  // the next "item", or ">"
   }
   parser.Next();

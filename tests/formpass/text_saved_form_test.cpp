@@ -1,7 +1,7 @@
 // Form files saved in text form: recognised, cut by bytes, written back as
 // text with their line breaks and encoding.
 
-#include "app/text_form_file.h"
+#include "formpass/text_saved_form.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form_converter.h"
+#include "formpass/form_converter.h"
 #include "formstream/form_stream.h"
 #include "platform/errors.h"
 #include "test_support.h"
@@ -27,15 +27,15 @@ using test::WriteBytes;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-TPropList ReadBindings(const std::string& path) {
-  TPropList entries;
+TBindingList ReadBindings(const std::string& path) {
+  TBindingList entries;
   std::istringstream in(AsString(ReadBytes(path)));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const size_t tab = line.find('\t');
-    entries.push_back(TPropEntry{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
+    entries.push_back(TBinding{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
   }
   return entries;
 }
@@ -147,13 +147,13 @@ TEST(TextFormFileTest, FixtureTextsAreCutInPlace) {
       const std::string expectedText = ReferenceCut(text);
       ASSERT_TRUE(TextToFormFile(expectedText) == ReadBytes(DataPath("forms/" + name + ".expected.dfm")));
 
-      TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
+      TBindingList runList = {TBinding{"Earlier.Entry", 7}};
       TFormConverter converter(runList, nullptr);
       converter.ConvertFormFile(path);
       EXPECT_EQ(converter.FormName(), name);
       EXPECT_EQ(AsString(ReadBytes(path)), variant.Make(expectedText));
-      TPropList expected = {TPropEntry{"Earlier.Entry", 7}};
-      const TPropList bindings = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
+      TBindingList expected = {TBinding{"Earlier.Entry", 7}};
+      const TBindingList bindings = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
       expected.insert(expected.end(), bindings.begin(), bindings.end());
       EXPECT_EQ(runList, expected);
     }
@@ -193,7 +193,7 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
     const char* Name;
     std::string Before;
     std::string After;
-    TPropList Entries;
+    TBindingList Entries;
   };
   const Case cases[] = {
       {"mixed line breaks, no break at the end",
@@ -221,8 +221,8 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TPropList runList;
-    TPropList entries;
+    TBindingList runList;
+    TBindingList entries;
     TFormConverter converter(runList, nullptr);
     EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries)), c.After);
     EXPECT_EQ(entries, c.Entries);
@@ -236,14 +236,14 @@ TEST(TextFormFileTest, Utf8NamesTakeTheCodePageOfTheLocale) {
                            "      I = 1\r\n    end>\r\nend\r\n";
   {
     TEnvGuard locale("LC_ALL", "ru_RU.UTF-8");
-    TPropList runList;
-    TPropList entries;
+    TBindingList runList;
+    TBindingList entries;
     TFormConverter converter(runList, nullptr);
     converter.CutFormFile(AsBytes(form), entries);
-    EXPECT_EQ(entries, (TPropList{{"F.\xCA\xED.Caption", 1}}));
+    EXPECT_EQ(entries, (TBindingList{{"F.\xCA\xED.Caption", 1}}));
   }
-  TPropList runList;
-  TPropList entries;
+  TBindingList runList;
+  TBindingList entries;
   TFormConverter converter(runList, nullptr);
   try {
     converter.CutFormFile(AsBytes(form), entries);
@@ -263,7 +263,7 @@ TEST(TextFormFileTest, FailuresLeaveTheFileAsItWas) {
     const char* Name;
     std::string Bytes;
     const char* Message;  // null: the form reader's own message
-    TPropList Entries;
+    TBindingList Entries;
   };
   const Case cases[] = {
       {"not a form", "objects F: TF\r\nend\r\n", "Invalid stream format", {}},
@@ -285,8 +285,8 @@ TEST(TextFormFileTest, FailuresLeaveTheFileAsItWas) {
     TTempDir dir;
     const std::string path = dir / "Form1.dfm";
     WriteBytes(path, c.Bytes);
-    TPropList runList = {TPropEntry{"Earlier.Entry", 7}};
-    TPropList expected = runList;
+    TBindingList runList = {TBinding{"Earlier.Entry", 7}};
+    TBindingList expected = runList;
     expected.insert(expected.end(), c.Entries.begin(), c.Entries.end());
     TFormConverter converter(runList, nullptr);
     try {

@@ -1,0 +1,80 @@
+#pragma once
+
+// Work on worker threads, results in order: what the run uses to cut form
+// files and convert language files on every core while the window still
+// sees them one after another.
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace orv {
+
+// Does Work(0), Work(1), ... on worker threads, one per core, while the
+// caller takes the results in index order: the caller sees what doing them
+// one after another would give. Workers run ahead of the caller; when the
+// caller stops early, the workers stop after the item at hand. Work must
+// not throw: it keeps its error in its result.
+template <typename TResult>
+class TInOrder {
+ public:
+  // At most MaxWorkers threads, and no more than there are cores or items;
+  // with fewer than two, Take does each item itself.
+  TInOrder(size_t count, std::function<TResult(size_t)> work, size_t maxWorkers = kMaxWorkers)
+      : FWork(std::move(work)), FCount(count), FResults(count) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min({cores, maxWorkers, count});
+    if (workers < 2) return;
+    for (size_t i = 0; i < workers; ++i) FWorkers.emplace_back([this] { Work(); });
+  }
+  TInOrder(const TInOrder&) = delete;
+  TInOrder& operator=(const TInOrder&) = delete;
+  ~TInOrder() {
+    FStop = true;
+    for (std::thread& worker : FWorkers) worker.join();
+  }
+
+  // The result of the item at Index, once it is there. Each index once.
+  TResult Take(size_t index) {
+    if (FWorkers.empty()) return FWork(index);
+    std::unique_lock<std::mutex> lock(FMutex);
+    FDone.wait(lock, [&] { return FResults[index].has_value(); });
+    TResult result = std::move(*FResults[index]);
+    FResults[index].reset();
+    return result;
+  }
+
+ private:
+  // Beyond eight, the disk rather than the cores sets the pace.
+  static constexpr size_t kMaxWorkers = 8;
+
+  void Work() {
+    while (!FStop) {
+      const size_t index = FNext++;
+      if (index >= FCount) return;
+      TResult result = FWork(index);
+      {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FResults[index] = std::move(result);
+      }
+      FDone.notify_all();
+    }
+  }
+
+  std::function<TResult(size_t)> FWork;
+  size_t FCount;
+  std::vector<std::optional<TResult>> FResults;
+  std::vector<std::thread> FWorkers;
+  std::atomic<size_t> FNext{0};
+  std::atomic<bool> FStop{false};
+  std::mutex FMutex;
+  std::condition_variable FDone;
+};
+
+}  // namespace orv

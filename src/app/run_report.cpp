@@ -1,0 +1,24 @@
+#include "app/run_report.h"
+
+#include "platform/text.h"
+
+namespace orv {
+
+size_t TRunReport::LangFilesConverted() const {
+  size_t n = 0;
+  for (const TLangFileReport& file : LangFiles) n += file.LeftAlone ? 0 : 1;
+  return n;
+}
+
+std::string SummaryLine(const TRunReport& report, bool dryRun) {
+  std::string line = dryRun ? "Dry run, nothing written: " : "Converting complete: ";
+  line += Plural(report.FormFiles.size(), "form file", "form files") + " read, ";
+  line += Plural(report.BindingsCollected, "binding", "bindings") + " collected, ";
+  line += Plural(report.LangFilesConverted(), "language file", "language files");
+  line += dryRun ? " to convert, " : " converted, ";
+  line += Plural(report.FilesLeftAlone(), "file", "files");
+  line += dryRun ? " to leave alone" : " left alone";
+  return line;
+}
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+#pragma once
+
+// What a run did, or what its check found that it would do: the command
+// line prints it, the window sums it up.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/backup.h"
+
+namespace orv {
+
+// One form file of a run.
+struct TFormFileReport {
+  std::string FileName;  // the path as the run built it: directory, separator, name
+  size_t Bindings = 0;   // the LangProps items it holds
+  bool Changes = false;  // whether the run rewrites it (it holds a LangProps property)
+};
+
+// One language file of a run.
+struct TLangFileReport {
+  std::string FileName;
+  bool LeftAlone = false;  // already in a newer layout: neither read as old nor written
+  std::string Reason;      // why it is left alone
+};
+
+// What a run did, or what the check found that it would do.
+struct TRunReport {
+  std::vector<TFormFileReport> FormFiles;
+  std::vector<TLangFileReport> LangFiles;
+  size_t BindingsCollected = 0;  // by the form files of this run
+  // Where each file that the run rewrites was copied before the first was
+  // written (empty without a backup directory).
+  std::vector<TBackupCopy> Backups;
+
+  size_t LangFilesConverted() const;
+  size_t FilesLeftAlone() const { return LangFiles.size() - LangFilesConverted(); }
+};
+
+// The last line of a run: "Converting complete: 3 form files read, 12
+// bindings collected, 2 language files converted, 1 file left alone"; for
+// a dry run "Dry run, nothing written: ... to convert, ... to leave alone".
+std::string SummaryLine(const TRunReport& report, bool dryRun);
+
+}  // namespace orv

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small text operations that every layer needs: ASCII letter case, counted
+// nouns, and UTF-8 sequences.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// The letter in lower (upper) case when it is an ASCII letter; any other byte
+// as it is, so that the bytes of a code page above 127 are never touched.
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string LowerAscii(std::string_view text);
+
+// Whether A and B are the same text but for the case of ASCII letters.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+// "1 file", "2 files": N with the noun that fits it.
+std::string Plural(size_t n, std::string_view one, std::string_view many);
+
+// The well-formed UTF-8 sequence at At of Text (At within Text): its length
+// (1 for ASCII), with its code point in Code; 0 when the bytes there are not
+// one (overlong forms, surrogates and code points above U+10FFFF are not).
+size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& code);
+
+// The length of the well-formed UTF-8 sequence at At, or 0 (DecodeUtf8).
+size_t Utf8SequenceLength(std::string_view text, size_t at);
+
+// Whether Text is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+
+}  // namespace orv
