@@ -47,11 +47,4 @@ struct TTextFormFile {
 // Takes Bytes apart; the views point into Bytes.
 TTextFormFile SplitTextFormFile(TByteSpan bytes);
 
-// Text without the ranges, which are given in lines and columns of the lines
-// SplitLines(Text) gives (in text order, not overlapping). A column beyond
-// its line stands for the line's end, before its line break. The line breaks
-// inside a range go with it; every byte outside the ranges stays. Raises
-// EListError for a line outside the text.
-std::string CutTextRanges(std::string_view text, const std::vector<TTextRange>& ranges);
-
 }  // namespace orv

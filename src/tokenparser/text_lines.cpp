@@ -6,18 +6,24 @@
 
 namespace orv {
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<TLineSpan> LineSpans(std::string_view text) {
+  std::vector<TLineSpan> spans;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
+    const size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
+      spans.push_back({start, text.size() - start});
       break;
     }
-    lines.emplace_back(text.substr(start, end - start));
+    spans.push_back({start, end - start});
     start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
+  return spans;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (const TLineSpan& span : LineSpans(text)) lines.emplace_back(text.substr(span.Start, span.Length));
   return lines;
 }
 
@@ -105,6 +111,35 @@ void DeleteTextRanges(std::vector<std::string>& lines, const std::vector<TTextRa
   keep(lines.size() - 1, lines.back().size());
   result.push_back(std::move(current));
   lines = std::move(result);
+}
+
+namespace {
+
+// The byte offset of Line, Column in Text, kept within the line.
+size_t OffsetOf(const std::vector<TLineSpan>& spans, int32_t line, int32_t column) {
+  CheckListIndex(line, spans.size());
+  const TLineSpan& span = spans[static_cast<size_t>(line)];
+  const size_t index = column < 1 ? 0 : static_cast<size_t>(column - 1);
+  return span.Start + std::min(index, span.Length);
+}
+
+}  // namespace
+
+std::string CutTextRanges(std::string_view text, const std::vector<TTextRange>& ranges) {
+  const std::vector<TLineSpan> spans = LineSpans(text);
+  std::string result;
+  result.reserve(text.size());
+  size_t kept = 0;  // everything before this offset is dealt with
+  for (const TTextRange& range : ranges) {
+    const size_t start = OffsetOf(spans, range.StartLine, range.StartColumn);
+    // An end before the start on one line removes nothing.
+    const size_t end = std::max(start, OffsetOf(spans, range.EndLine, range.EndColumn));
+    if (start < kept || range.EndLine < range.StartLine) throw EListError(range.StartLine);
+    result.append(text.substr(kept, start - kept));
+    kept = end;
+  }
+  result.append(text.substr(kept));
+  return result;
 }
 
 }  // namespace orv

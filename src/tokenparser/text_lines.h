@@ -14,6 +14,14 @@ namespace orv {
 // break at the very end starts no further line; an empty text gives no line.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Where each line of a text begins and how long it is without its line
+// break, as SplitLines divides the text.
+struct TLineSpan {
+  size_t Start = 0;
+  size_t Length = 0;
+};
+std::vector<TLineSpan> LineSpans(std::string_view text);
+
 // The lines as a string list saves them: each one followed by CR LF.
 std::string JoinLines(const std::vector<std::string>& lines);
 
@@ -41,5 +49,12 @@ struct TTextRange {
 // EListError for a line outside the list or ranges out of order, before
 // anything is removed.
 void DeleteTextRanges(std::vector<std::string>& lines, const std::vector<TTextRange>& ranges);
+
+// Text without the ranges, which are given in lines and columns of the lines
+// SplitLines(Text) gives (in text order, not overlapping). A column beyond
+// its line stands for the line's end, before its line break. The line breaks
+// inside a range go with it; every byte outside the ranges stays. Raises
+// EListError for a line outside the text.
+std::string CutTextRanges(std::string_view text, const std::vector<TTextRange>& ranges);
 
 }  // namespace orv
