@@ -6,7 +6,7 @@
 # usage: bench/compare_oracle.sh [BUILD_DIR] [FORMS_DIR]
 #   BUILD_DIR  a build with benchmarks (default: build)
 #   FORMS_DIR  the form files (default: tests/data/forms)
-#   ORV_ORACLE_DIR  where formconv.pas and its build.sh are (default: /work/shared/tools/oracle)
+#   ORV_ORACLE_DIR  where formconv.pas and its build.sh are (default: ../shared/tools/oracle, beside the project's folder)
 # formconv is built with Free Pascal into a temporary directory, removed
 # afterwards. `formconv roundtrip` rewrites the files it reads, so both run
 # over a copy of the form files, never over FORMS_DIR itself.
@@ -14,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 dir=$(cd "${2:-$root/tests/data/forms}" && pwd)
-oracle=${ORV_ORACLE_DIR:-/work/shared/tools/oracle}
+oracle=${ORV_ORACLE_DIR:-$root/../shared/tools/oracle}
 runs=5
 
 bench="$build/bench/bench_formstream"

@@ -4,7 +4,7 @@
 #
 # usage: bench/whole_run.sh [BUILD_DIR] [make_project.py options...]
 #   BUILD_DIR       a build with orvconv (default: build)
-#   ORV_ORACLE_DIR  where the reference program's build.sh is (default: /work/shared/tools/oracle);
+#   ORV_ORACLE_DIR  where the reference program's build.sh is (default: ../shared/tools/oracle, beside the project's folder);
 #                   when it cannot be built the comparison with it is left out
 #   RUNS            repetitions, the best of which is reported (default 3)
 #
@@ -19,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
-oracle=${ORV_ORACLE_DIR:-/work/shared/tools/oracle}
+oracle=${ORV_ORACLE_DIR:-$root/../shared/tools/oracle}
 runs=${RUNS:-3}
 orvconv="$build/src/app/orvconv"
 [[ -x $orvconv ]] || { echo "no $orvconv: build it first (scripts/build.sh)" >&2; exit 1; }
