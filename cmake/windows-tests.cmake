@@ -25,9 +25,7 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${ORV_SAVED_DIR_OPTIONS}")
 
 # orvconv.exe as a user runs it: a project converted under Wine, checked
 # byte for byte (cmake/orvconv-wine-test.cmake).
-if(TARGET orvconv)
-  add_test(NAME orvconv_under_wine
-           COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DORVCONV=$<TARGET_FILE:orvconv>"
-                   "-DDATA=${PROJECT_SOURCE_DIR}/tests/data" "-DWORK=${CMAKE_BINARY_DIR}/orvconv-under-wine"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/orvconv-wine-test.cmake)
-endif()
+add_test(NAME orvconv_under_wine
+         COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DORVCONV=$<TARGET_FILE:orvconv>"
+                 "-DDATA=${ORV_TEST_DATA}" "-DWORK=${CMAKE_BINARY_DIR}/orvconv-under-wine"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/orvconv-wine-test.cmake)
