@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "lang_layout.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -118,12 +119,86 @@ void TzLangFile::LoadFromBytes(TByteSpan bytes) {
     return;
   }
   TByteReader reader(bytes);
+  ReadSignature(reader);
   ReadHeader(reader);
-  if (!reader.Skip(10)) Damaged("reserved block A", "ends at byte " + std::to_string(reader.Size()));
+  SkipReserved(reader, kLangReservedASize, "reserved block A");
   ReadFonts(reader);
-  if (!reader.Skip(20)) Damaged("reserved block B", "ends at byte " + std::to_string(reader.Size()));
+  SkipReserved(reader, kLangReservedBSize, "reserved block B");
+  ReadStrings(reader);
+  ReadProps(reader);
+  ReadIdents(reader);
+  ReadPool(reader.Rest());
+}
 
-  // String block.
+void TzLangFile::HeaderCut(const TByteReader& reader, const std::string& field) const {
+  Damaged("the header", "ends at byte " + std::to_string(reader.Size()) + ", inside " + field);
+}
+
+void TzLangFile::ReadSignature(TByteReader& reader) {
+  std::string signature;
+  if (!reader.GetBytes(kLangSignature.size(), signature)) {
+    // Too short for a signature: a cut "LF" is a damaged file, anything else no language file.
+    if (reader.Size() == 1 && reader.Rest()[0] == kLangSignature[0]) HeaderCut(reader, "the signature");
+    throw Exception("Not a language file or old version (1.1)");
+  }
+  FHeader.Signature.Assign(signature);
+  if (signature != kLangSignature) throw Exception("Not a language file or old version (1.1)");
+  std::string version;
+  if (!reader.GetBytes(kLangVersionSize, version)) HeaderCut(reader, "the version");
+  FHeader.Version.Assign(version);
+  FOffsetSize = version == kLangVersion150 ? kLangOffsetSize150 : kLangOffsetSize200;
+}
+
+void TzLangFile::ReadHeader(TByteReader& reader) {
+  TzLangHeader& h = FHeader;
+  if (!GetShort(reader, h.CurrencySymbol)) HeaderCut(reader, "CurrencySymbol");
+  if (!reader.GetU8(h.CurrencyFormat)) HeaderCut(reader, "CurrencyFormat");
+  if (!reader.GetU8(h.NegCurrencyFormat)) HeaderCut(reader, "NegCurrencyFormat");
+  if (!GetChar(reader, h.ThousandSep)) HeaderCut(reader, "ThousandSep");
+  if (!GetChar(reader, h.DecimalSep)) HeaderCut(reader, "DecimalSep");
+  if (!reader.GetU8(h.CurrencyDigits)) HeaderCut(reader, "CurrencyDigits");
+  if (!GetChar(reader, h.DateSep)) HeaderCut(reader, "DateSep");
+  if (!GetShort(reader, h.ShortDateFmt)) HeaderCut(reader, "ShortDateFmt");
+  if (!GetShort(reader, h.LongDateFmt)) HeaderCut(reader, "LongDateFmt");
+  if (!GetChar(reader, h.TimeSep)) HeaderCut(reader, "TimeSep");
+  if (!GetShort(reader, h.TimeAM)) HeaderCut(reader, "TimeAM");
+  if (!GetShort(reader, h.TimePM)) HeaderCut(reader, "TimePM");
+  if (!GetShort(reader, h.ShortTimeFmt)) HeaderCut(reader, "ShortTimeFmt");
+  if (!GetShort(reader, h.LongTimeFmt)) HeaderCut(reader, "LongTimeFmt");
+  const auto readNames = [&](auto& names, const char* field) {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (!GetShort(reader, names[i])) HeaderCut(reader, std::string(field) + "[" + std::to_string(i + 1) + "]");
+  };
+  readNames(h.ShortMonthNames, "ShortMonthNames");
+  readNames(h.LongMonthNames, "LongMonthNames");
+  readNames(h.ShortDayNames, "ShortDayNames");
+  readNames(h.LongDayNames, "LongDayNames");
+  readNames(h.EraNames, "EraNames");
+  for (int32_t& offset : h.EraYearOffsets)
+    if (!reader.GetI32(offset)) HeaderCut(reader, "EraYearOffsets");
+  if (!reader.GetU16(h.ExtraWord)) HeaderCut(reader, "ExtraWord");
+  if (!GetChar(reader, h.ExtraChar)) HeaderCut(reader, "ExtraChar");
+  if (!reader.GetU8(FTailByte)) HeaderCut(reader, "the tail byte");
+}
+
+void TzLangFile::SkipReserved(TByteReader& reader, size_t size, std::string_view name) {
+  if (!reader.Skip(size)) Damaged(name, "ends at byte " + std::to_string(reader.Size()));
+}
+
+void TzLangFile::ReadFonts(TByteReader& reader) {
+  ClearFonts();
+  int32_t count = 0;
+  if (!reader.GetU8(FFontLead) || !reader.GetI32(count)) Damaged("the font table", "ends inside its count");
+  for (int32_t i = 0; i < count; ++i) {
+    TzFontItem item;
+    if (!reader.GetShortString(item.Name) || !reader.GetU16(item.WordData) || !reader.GetU8(item.ByteData))
+      Damaged("the font table",
+              "ends after " + std::to_string(i) + " of its " + Plural(static_cast<size_t>(count), "entry", "entries"));
+    FFonts.push_back(std::move(item));
+  }
+}
+
+void TzLangFile::ReadStrings(TByteReader& reader) {
   uint16_t count = 0;
   if (!reader.GetU16(count)) Damaged("the string block", "ends inside its count");
   FStrings.clear();
@@ -134,8 +209,9 @@ void TzLangFile::LoadFromBytes(TByteSpan bytes) {
       Damaged("the string block", "ends after " + std::to_string(i) + " of its " + Plural(count, "entry", "entries"));
     FStrings.push_back(std::move(text));
   }
+}
 
-  // Property block: refiled through AddProp, in the table's own order.
+void TzLangFile::ReadProps(TByteReader& reader) {
   FProps.Clear();
   uint16_t groupCount = 0;
   if (!reader.GetU16(groupCount)) Damaged("the property block", "ends inside its group count");
@@ -154,15 +230,17 @@ void TzLangFile::LoadFromBytes(TByteSpan bytes) {
       FProps.AddProp(group, name, ident);
     }
   }
+}
 
-  // Identifier table.
+void TzLangFile::ReadIdents(TByteReader& reader) {
   FIdents.clear();
+  uint16_t count = 0;
   if (!reader.GetU16(count)) Damaged("the identifier table", "ends inside its count");
   FIdents.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     TzIdentRec rec;
     bool complete = reader.GetU16(rec.Ident);
-    if (FOffsetSize == 2) {
+    if (FOffsetSize == kLangOffsetSize150) {
       uint16_t offset = 0;
       complete = complete && reader.GetU16(offset);
       rec.Offset = offset;
@@ -177,9 +255,9 @@ void TzLangFile::LoadFromBytes(TByteSpan bytes) {
               "ends after " + std::to_string(i) + " of its " + Plural(count, "entry", "entries"));
     FIdents.push_back(std::move(rec));
   }
+}
 
-  // String pool: every text is cut out of it by its offset.
-  const TByteSpan pool = reader.Rest();
+void TzLangFile::ReadPool(TByteSpan pool) {
   if (pool.empty() && !FIdents.empty())
     Damaged("the string pool", "is empty, but the identifier table has " + Plural(FIdents.size(), "entry", "entries"));
   for (size_t i = 0; i < FIdents.size(); ++i) {
@@ -196,67 +274,6 @@ void TzLangFile::LoadFromBytes(TByteSpan bytes) {
       Damaged("the string pool", "ends without the zero byte of the text of " + entry + ", which begins at offset " +
                                      std::to_string(offset));
     rec.Text.assign(reinterpret_cast<const char*>(start), static_cast<const uint8_t*>(zero) - start);
-  }
-}
-
-void TzLangFile::ReadHeader(TByteReader& reader) {
-  const auto cut = [&](const std::string& field) {
-    Damaged("the header", "ends at byte " + std::to_string(reader.Size()) + ", inside " + field);
-  };
-  std::string signature;
-  if (!reader.GetBytes(2, signature)) {
-    // Too short for a signature: a cut "LF" is a damaged file, anything else no language file.
-    if (reader.Size() == 1 && reader.Rest()[0] == 'L') cut("the signature");
-    throw Exception("Not a language file or old version (1.1)");
-  }
-  FHeader.Signature.Assign(signature);
-  if (signature != "LF") throw Exception("Not a language file or old version (1.1)");
-  std::string version;
-  if (!reader.GetBytes(4, version)) cut("the version");
-  FHeader.Version.Assign(version);
-  FOffsetSize = version == "1.50" ? 2 : 4;
-
-  TzLangHeader& h = FHeader;
-  if (!GetShort(reader, h.CurrencySymbol)) cut("CurrencySymbol");
-  if (!reader.GetU8(h.CurrencyFormat)) cut("CurrencyFormat");
-  if (!reader.GetU8(h.NegCurrencyFormat)) cut("NegCurrencyFormat");
-  if (!GetChar(reader, h.ThousandSep)) cut("ThousandSep");
-  if (!GetChar(reader, h.DecimalSep)) cut("DecimalSep");
-  if (!reader.GetU8(h.CurrencyDigits)) cut("CurrencyDigits");
-  if (!GetChar(reader, h.DateSep)) cut("DateSep");
-  if (!GetShort(reader, h.ShortDateFmt)) cut("ShortDateFmt");
-  if (!GetShort(reader, h.LongDateFmt)) cut("LongDateFmt");
-  if (!GetChar(reader, h.TimeSep)) cut("TimeSep");
-  if (!GetShort(reader, h.TimeAM)) cut("TimeAM");
-  if (!GetShort(reader, h.TimePM)) cut("TimePM");
-  if (!GetShort(reader, h.ShortTimeFmt)) cut("ShortTimeFmt");
-  if (!GetShort(reader, h.LongTimeFmt)) cut("LongTimeFmt");
-  const auto readNames = [&](auto& names, const char* field) {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (!GetShort(reader, names[i])) cut(std::string(field) + "[" + std::to_string(i + 1) + "]");
-  };
-  readNames(h.ShortMonthNames, "ShortMonthNames");
-  readNames(h.LongMonthNames, "LongMonthNames");
-  readNames(h.ShortDayNames, "ShortDayNames");
-  readNames(h.LongDayNames, "LongDayNames");
-  readNames(h.EraNames, "EraNames");
-  for (int32_t& offset : h.EraYearOffsets)
-    if (!reader.GetI32(offset)) cut("EraYearOffsets");
-  if (!reader.GetU16(h.ExtraWord)) cut("ExtraWord");
-  if (!GetChar(reader, h.ExtraChar)) cut("ExtraChar");
-  if (!reader.GetU8(FTailByte)) cut("the tail byte");
-}
-
-void TzLangFile::ReadFonts(TByteReader& reader) {
-  ClearFonts();
-  int32_t count = 0;
-  if (!reader.GetU8(FFontLead) || !reader.GetI32(count)) Damaged("the font table", "ends inside its count");
-  for (int32_t i = 0; i < count; ++i) {
-    TzFontItem item;
-    if (!reader.GetShortString(item.Name) || !reader.GetU16(item.WordData) || !reader.GetU8(item.ByteData))
-      Damaged("the font table",
-              "ends after " + std::to_string(i) + " of its " + Plural(static_cast<size_t>(count), "entry", "entries"));
-    FFonts.push_back(std::move(item));
   }
 }
 

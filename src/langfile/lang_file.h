@@ -9,49 +9,8 @@
 // the width of the identifier offsets; TzLangFileEdit (lang_file_edit.h)
 // writes 2.00.
 //
-// Layout. Integers are little-endian, without gaps or alignment. A short
-// string is one length byte n (0 to 255) and n bytes of text in the ANSI code
-// page, with no terminator. Blocks, in file order:
-//
-//   1. Header block, 97 bytes plus the characters of its short strings:
-//        "LF"                    2 bytes, no length byte (the signature)
-//        version                 4 bytes, no length byte: "2.00" or "1.50"
-//        CurrencySymbol          short string (capacity 10)
-//        CurrencyFormat          1 byte
-//        NegCurrencyFormat       1 byte
-//        ThousandSep             1 byte
-//        DecimalSep              1 byte
-//        CurrencyDigits          1 byte
-//        DateSep                 1 byte
-//        ShortDateFmt            short string (12)
-//        LongDateFmt             short string (30)
-//        TimeSep                 1 byte
-//        TimeAM, TimePM          short strings (6 each)
-//        ShortTimeFmt            short string (20)
-//        LongTimeFmt             short string (20)
-//        ShortMonthNames         12 short strings (6 each), January first
-//        LongMonthNames          12 short strings (20 each)
-//        ShortDayNames           7 short strings (6 each), Sunday first
-//        LongDayNames            7 short strings (20 each)
-//        EraNames                7 short strings (10 each)
-//        EraYearOffsets          7 signed 32-bit integers
-//        ExtraWord               2 bytes
-//        ExtraChar               1 byte
-//        tail byte               1 byte (FTailByte of the model)
-//   2. Reserved block A: 10 bytes, written as zeros, skipped on reading.
-//   3. Font block: the font lead byte; a signed 32-bit count (0 or less: no
-//      entries); per entry its name (short string), 2 bytes WordData and
-//      1 byte ByteData.
-//   4. Reserved block B: 20 bytes, written as zeros, skipped on reading.
-//   5. String block: a 16-bit count, then that many short strings.
-//   6. Property block: a 16-bit group count; per group its name (short
-//      string) and a 16-bit entry count; per entry its name (short string)
-//      and its 16-bit identifier.
-//   7. Identifier table: a 16-bit count; per entry the 16-bit identifier, the
-//      offset of its text in the string pool (4 bytes; 2 bytes in version
-//      "1.50") and a 16-bit tag.
-//   8. String pool: the rest of the file. A text runs from its offset up to,
-//      not including, the next zero byte.
+// The bytes of the two layouts are described block by block in
+// lang_layout.h.
 //
 // Reading checks every count, length and offset against the bytes that are
 // there: a file that ends inside a block, an offset at or past the end of the
@@ -233,14 +192,31 @@ class TzLangFile {
   // of the most derived class.
   virtual void Load();
   // Fills the model from the bytes of a file; an empty span leaves it new.
+  // Each of the routines below reads one block of lang_layout.h at the
+  // reader's position and raises EReadError naming the block when it is cut
+  // short.
   void LoadFromBytes(TByteSpan bytes);
-  // Reads the header block and sets FOffsetSize.
+  // Signature and version; sets FOffsetSize. Raises "Not a language file or
+  // old version (1.1)" for bytes that do not begin with the signature.
+  void ReadSignature(TByteReader& reader);
+  // The rest of the header block: the format settings and the tail byte.
   void ReadHeader(TByteReader& reader);
+  // Skips a reserved block of Size bytes, named Name in the message.
+  void SkipReserved(TByteReader& reader, size_t size, std::string_view name);
   // Replaces the font table with the one at the reader's position.
   void ReadFonts(TByteReader& reader);
+  void ReadStrings(TByteReader& reader);
+  // Files the bindings through AddProp, in the block's own order.
+  void ReadProps(TByteReader& reader);
+  // The identifier records, without their texts.
+  void ReadIdents(TByteReader& reader);
+  // Cuts every record's text out of Pool, the rest of the file, by its offset.
+  void ReadPool(TByteSpan pool);
 
   // Raises EReadError: "<What> of <file> <detail>".
   [[noreturn]] void Damaged(std::string_view what, const std::string& detail) const;
+  // Raises EReadError: the header ends inside Field.
+  [[noreturn]] void HeaderCut(const TByteReader& reader, const std::string& field) const;
 
   TzLangProps FProps;
   std::vector<std::string> FStrings;

@@ -4,15 +4,13 @@
 #include <limits>
 
 #include "format_settings.h"
+#include "lang_layout.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
 namespace orv {
 
 namespace {
-
-constexpr size_t kMaxCount = 65535;
-constexpr size_t kMaxShortString = 255;
 
 template <size_t N>
 void PutShort(TByteWriter& writer, const TShortString<N>& field) {
@@ -155,18 +153,22 @@ void TzLangFileEdit::TooLarge(const std::string& detail) const {
 }
 
 void TzLangFileEdit::CheckCount(size_t count, const std::string& what) const {
-  if (count > kMaxCount)
+  if (count > kLangMaxCount)
     TooLarge(what + " has " + std::to_string(count) + " entries, more than the 65535 the layout holds");
 }
 
 void TzLangFileEdit::CheckShortString(const std::string& text, const std::string& what) const {
-  if (text.size() > kMaxShortString)
+  if (text.size() > kLangMaxShortString)
     TooLarge(what + " has " + std::to_string(text.size()) + " characters, more than the 255 the layout holds");
+}
+
+void TzLangFileEdit::WriteSignature(TByteWriter& writer) const {
+  writer.PutBytes(kLangSignature);
+  writer.PutBytes(kLangVersion200);
 }
 
 void TzLangFileEdit::WriteHeader(TByteWriter& writer) const {
   const TzLangHeader& h = FHeader;
-  writer.PutBytes(std::string_view("LF2.00"));
   PutShort(writer, h.CurrencySymbol);
   writer.PutU8(h.CurrencyFormat);
   writer.PutU8(h.NegCurrencyFormat);
@@ -206,20 +208,16 @@ void TzLangFileEdit::WriteFonts(TByteWriter& writer) const {
   }
 }
 
-TBytes TzLangFileEdit::SaveToBytes() const {
-  TByteWriter writer;
-  WriteHeader(writer);
-  writer.PutZeros(10);  // reserved block A
-  WriteFonts(writer);
-  writer.PutZeros(20);  // reserved block B
-
+void TzLangFileEdit::WriteStrings(TByteWriter& writer) const {
   CheckCount(FStrings.size(), "the string block");
   writer.PutU16(static_cast<uint16_t>(FStrings.size()));
   for (size_t i = 0; i < FStrings.size(); ++i) {
     CheckShortString(FStrings[i], "entry " + std::to_string(i + 1) + " of the string block");
     writer.PutShortString(FStrings[i]);
   }
+}
 
+void TzLangFileEdit::WriteProps(TByteWriter& writer) const {
   const int32_t groupCount = FProps.GroupCount();
   CheckCount(static_cast<size_t>(groupCount), "the property table");
   writer.PutU16(static_cast<uint16_t>(groupCount));
@@ -237,8 +235,9 @@ TBytes TzLangFileEdit::SaveToBytes() const {
       writer.PutU16(prop.Ident);
     }
   }
+}
 
-  // The pool follows the table; its offsets are fixed as the texts are laid down.
+void TzLangFileEdit::WriteIdents(TByteWriter& writer) const {
   CheckCount(FIdents.size(), "the identifier table");
   writer.PutU16(static_cast<uint16_t>(FIdents.size()));
   uint64_t offset = 0;
@@ -251,10 +250,26 @@ TBytes TzLangFileEdit::SaveToBytes() const {
     writer.PutU16(rec.Tag);
     offset += rec.Text.size() + 1;
   }
+}
+
+void TzLangFileEdit::WritePool(TByteWriter& writer) const {
   for (const TzIdentRec& rec : FIdents) {
     writer.PutBytes(std::string_view(rec.Text));
     writer.PutU8(0);
   }
+}
+
+TBytes TzLangFileEdit::SaveToBytes() const {
+  TByteWriter writer;
+  WriteSignature(writer);
+  WriteHeader(writer);
+  writer.PutZeros(kLangReservedASize);
+  WriteFonts(writer);
+  writer.PutZeros(kLangReservedBSize);
+  WriteStrings(writer);
+  WriteProps(writer);
+  WriteIdents(writer);
+  WritePool(writer);
   return writer.Take();
 }
 
@@ -262,8 +277,8 @@ void TzLangFileEdit::Save() {
   const TBytes bytes = SaveToBytes();
   ReplaceFile(FFileName, bytes);
   // The file is written: the model now describes it.
-  FHeader.Signature = "LF";
-  FHeader.Version = "2.00";
+  FHeader.Signature = kLangSignature;
+  FHeader.Version = kLangVersion200;
   int64_t offset = 0;
   for (TzIdentRec& rec : FIdents) {
     rec.Offset = static_cast<int32_t>(offset);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The language file model that can be changed and written. Save writes the
-// 2.00 layout described in lang_file.h: the whole file is built in memory
+// 2.00 layout described in lang_layout.h: the whole file is built in memory
 // first and then replaces the file on disk in one step, so that a failure
 // leaves the old file byte for byte as it was.
 
@@ -56,10 +56,19 @@ class TzLangFileEdit : public TzLangFile {
  protected:
   TzLangFileEdit(const std::string& fileName, TDeferLoad);
 
-  // The header block, with "LF" and "2.00".
+  // Each of the routines below writes one block of lang_layout.h, and raises
+  // as SaveToBytes does when the model does not fit it.
+  // "LF" and "2.00".
+  void WriteSignature(TByteWriter& writer) const;
+  // The rest of the header block: the format settings and the tail byte.
   void WriteHeader(TByteWriter& writer) const;
-  // The font block.
   void WriteFonts(TByteWriter& writer) const;
+  void WriteStrings(TByteWriter& writer) const;
+  void WriteProps(TByteWriter& writer) const;
+  // The identifier table, with the offsets the texts get in the pool that
+  // WritePool lays down behind it.
+  void WriteIdents(TByteWriter& writer) const;
+  void WritePool(TByteWriter& writer) const;
 
  private:
   [[noreturn]] void TooLarge(const std::string& detail) const;
