@@ -6,6 +6,7 @@
 
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
+#include "langfile/lang_layout.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -13,15 +14,6 @@
 namespace orv {
 
 namespace {
-
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// "LF", a digit, ".", two digits: the 1.50 and 2.00 layouts (and any later
-// one, which the reader takes as 2.00).
-bool HasNewSignature(TByteSpan bytes) {
-  return bytes.size() >= 6 && bytes[0] == 'L' && bytes[1] == 'F' && IsDigit(bytes[2]) && bytes[3] == '.' &&
-         IsDigit(bytes[4]) && IsDigit(bytes[5]);
-}
 
 std::string Hex(unsigned value, int digits) {
   char buffer[16];
@@ -313,7 +305,7 @@ std::string DumpLangFile(const std::string& fileName, TByteSpan content, TDumpFo
   else
     writer = std::make_unique<TTextDumpWriter>(codePage);
 
-  if (!HasNewSignature(content)) {
+  if (LangLayoutOf(content) == TLangLayout::Old) {
     const TzLangConv old(fileName, content);
     writer->Begin(fileName, "old", 0);
     writer->OldTextSize(old.OldText().size());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lang_layout.h"
 #include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -9,14 +10,6 @@
 namespace orv {
 
 namespace {
-
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// "LF" and a version digit "." digit digit: the start of a 2.00 or 1.50 file.
-bool HasNewSignature(TByteSpan bytes) {
-  return bytes.size() >= 6 && bytes[0] == 'L' && bytes[1] == 'F' && IsDigit(bytes[2]) && bytes[3] == '.' &&
-         IsDigit(bytes[4]) && IsDigit(bytes[5]);
-}
 
 std::string Entries(size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
@@ -51,8 +44,7 @@ void TzLangConv::Load() {
   // write access: a converted file that is read-only is left alone, not
   // refused as one that cannot be created.
   try {
-    const TBytes bytes = ReadFileWhole(FFileName);
-    if (HasNewSignature(bytes)) throw EAlreadyConverted(FFileName, std::string(bytes.begin() + 2, bytes.begin() + 6));
+    CheckOld(ReadFileWhole(FFileName));
   } catch (const EFOpenError&) {
     // Missing or not a file: the open rule below says what happens.
   }
@@ -60,10 +52,16 @@ void TzLangConv::Load() {
   ReadOld(FFileBytes);
 }
 
+void TzLangConv::CheckOld(TByteSpan bytes) const {
+  if (LangLayoutOf(bytes) == TLangLayout::Old) return;
+  const TByteSpan version = bytes.subspan(kLangSignature.size(), kLangVersionSize);
+  throw EAlreadyConverted(FFileName, std::string(version.begin(), version.end()));
+}
+
 void TzLangConv::ReadOld(TByteSpan bytes) {
   FOldIdents.clear();
   FOldText.clear();
-  if (HasNewSignature(bytes)) throw EAlreadyConverted(FFileName, std::string(bytes.begin() + 2, bytes.begin() + 6));
+  CheckOld(bytes);
   if (bytes.size() < 2) return;  // no count: no entries, no pool
 
   TByteReader reader(bytes);

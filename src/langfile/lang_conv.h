@@ -111,6 +111,8 @@ class TzLangConv : public TzLangFileEdit {
   void Load() override;
 
  private:
+  // Raises EAlreadyConverted when Bytes begin like the 2.00 or 1.50 layout.
+  void CheckOld(TByteSpan bytes) const;
   void ReadOld(TByteSpan bytes);
   void BuildModel();
 

@@ -146,7 +146,7 @@ void TzLangFile::ReadSignature(TByteReader& reader) {
   std::string version;
   if (!reader.GetBytes(kLangVersionSize, version)) HeaderCut(reader, "the version");
   FHeader.Version.Assign(version);
-  FOffsetSize = version == kLangVersion150 ? kLangOffsetSize150 : kLangOffsetSize200;
+  FOffsetSize = OffsetSizeOf(version);
 }
 
 void TzLangFile::ReadHeader(TByteReader& reader) {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/bytes.h"
+
 namespace orv {
 
 // Every count of the layout but the font count is 16 bits wide, and a short
@@ -32,6 +34,22 @@ constexpr std::string_view kLangSignature = "LF";
 constexpr size_t kLangVersionSize = 4;
 constexpr std::string_view kLangVersion200 = "2.00";
 constexpr std::string_view kLangVersion150 = "1.50";
+
+// The layouts a language file can be in.
+enum class TLangLayout {
+  Old,         // pack version 1.1, without a signature (lang_conv.h)
+  Version150,  // "LF1.50"
+  Version200   // "LF2.00", and any later version, read as 2.00
+};
+
+// The layout the first bytes of a language file show: "LF", a digit, ".",
+// two digits begin a 1.50 file ("1.50") or a 2.00 one (any other version);
+// anything else, a file shorter than the 6 bytes included, is the old layout.
+TLangLayout LangLayoutOf(TByteSpan bytes);
+
+// The width of the identifier offsets of a version: 2 bytes for "1.50", 4
+// for any other.
+int32_t OffsetSizeOf(std::string_view version);
 
 // 2. The rest of the header: the locale format settings, 91 bytes plus the
 //    characters of its short strings (97 bytes with the signature and the

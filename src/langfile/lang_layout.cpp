@@ -1,0 +1,25 @@
+#include "lang_layout.h"
+
+namespace orv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+TLangLayout LangLayoutOf(TByteSpan bytes) {
+  if (bytes.size() < kLangSignature.size() + kLangVersionSize) return TLangLayout::Old;
+  const std::string_view start(reinterpret_cast<const char*>(bytes.data()), kLangSignature.size() + kLangVersionSize);
+  const std::string_view version = start.substr(kLangSignature.size());
+  if (!start.starts_with(kLangSignature) || !IsDigit(version[0]) || version[1] != '.' || !IsDigit(version[2]) ||
+      !IsDigit(version[3]))
+    return TLangLayout::Old;
+  return version == kLangVersion150 ? TLangLayout::Version150 : TLangLayout::Version200;
+}
+
+int32_t OffsetSizeOf(std::string_view version) {
+  return version == kLangVersion150 ? kLangOffsetSize150 : kLangOffsetSize200;
+}
+
+}  // namespace orv
