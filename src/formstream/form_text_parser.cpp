@@ -133,6 +133,8 @@ class TFormTextParser {
   }
   void Leave() { --FDepth; }
 
+  // "object", "inherited" or "inline", "Name: Class" or "Class", an
+  // optional "[position]", the properties, the children, "end".
   void ParseObject() {
     SkipSpace();
     TObjectHeader header;
@@ -156,11 +158,9 @@ class TFormTextParser {
       header.ClassName = first;
     }
     if (Peek() == '[') {
-      ++FPos;
       header.Flags |= kObjectHasPosition;
-      header.Position = ReadInteger();
+      header.Position = ReadBracketedInteger();
       header.PositionType = SmallestIntegerType(header.Position);
-      Expect(']', "']'");
     }
     FHandler.BeginObject(header);
     for (;;) {
@@ -183,11 +183,21 @@ class TFormTextParser {
     Leave();
   }
 
+  // "Name = value".
   void ParseProperty() {
     std::string_view name = ReadIdent("a property name");
     Expect('=', "'='");
     FHandler.Property(name);
     ParseValue(false);
+  }
+
+  // "[" integer "]" at the current position: a child's position or an
+  // item's order.
+  int64_t ReadBracketedInteger() {
+    ++FPos;
+    const int64_t value = ReadInteger();
+    Expect(']', "']'");
+    return value;
   }
 
   int64_t ReadInteger() {
@@ -198,51 +208,22 @@ class TFormTextParser {
     return value;
   }
 
+  // One value; its first character tells the construct. Null stands alone,
+  // never in a list.
   void ParseValue(bool inList) {
     SkipSpace();
-    const size_t start = FPos;
-    char c = Peek();
+    const char c = Peek();
     switch (c) {
       case '(':
-        ++FPos;
-        Enter();
-        FHandler.BeginList();
-        for (;;) {
-          SkipSpace();
-          if (Peek() == ')') break;
-          if (AtEnd()) Error("')' expected");
-          ParseValue(true);
-        }
-        ++FPos;
-        FHandler.EndList();
-        Leave();
+        ParseList();
         return;
       case '[':
-        ++FPos;
-        FHandler.BeginSet();
-        SkipSpace();
-        if (Peek() == ']') {
-          ++FPos;
-        } else {
-          for (;;) {
-            FHandler.SetElement(ReadIdent("a set element"));
-            SkipSpace();
-            if (Peek() == ']') {
-              ++FPos;
-              break;
-            }
-            if (Peek() != ',') Error("',' or ']' expected");
-            ++FPos;
-          }
-        }
-        FHandler.EndSet();
+        ParseSet();
         return;
       case '{':
-        ++FPos;
         ParseBinary();
         return;
       case '<':
-        ++FPos;
         ParseCollection();
         return;
       case '\'':
@@ -257,26 +238,53 @@ class TFormTextParser {
       return;
     }
     if (IsIdentStart(static_cast<unsigned char>(c))) {
-      std::string_view ident = ReadIdent("a value");
-      if (SameText(ident, "true")) {
-        FHandler.Scalar(TValueType::True);
-      } else if (SameText(ident, "false")) {
-        FHandler.Scalar(TValueType::False);
-      } else if (SameText(ident, "nil")) {
-        FHandler.Scalar(TValueType::Nil);
-      } else if (SameText(ident, "null")) {
-        if (inList) ErrorAt(start, "Null cannot stand in a list");
-        FHandler.Scalar(TValueType::Null);
-      } else {
-        FHandler.Ident(ident);
-      }
+      ParseIdentValue(inList);
       return;
     }
     Error("a value expected");
   }
 
-  // Hex digits in pairs up to '}', whitespace anywhere between the pairs.
+  // "(" values ")".
+  void ParseList() {
+    ++FPos;
+    Enter();
+    FHandler.BeginList();
+    for (;;) {
+      SkipSpace();
+      if (Peek() == ')') break;
+      if (AtEnd()) Error("')' expected");
+      ParseValue(true);
+    }
+    ++FPos;
+    FHandler.EndList();
+    Leave();
+  }
+
+  // "[" identifiers separated by "," "]".
+  void ParseSet() {
+    ++FPos;
+    FHandler.BeginSet();
+    SkipSpace();
+    if (Peek() == ']') {
+      ++FPos;
+    } else {
+      for (;;) {
+        FHandler.SetElement(ReadIdent("a set element"));
+        SkipSpace();
+        if (Peek() == ']') {
+          ++FPos;
+          break;
+        }
+        if (Peek() != ',') Error("',' or ']' expected");
+        ++FPos;
+      }
+    }
+    FHandler.EndSet();
+  }
+
+  // "{" hex digits in pairs "}", whitespace anywhere between the pairs.
   void ParseBinary() {
+    ++FPos;
     const size_t close = FText.find('}', FPos);
     FBytes.resize(((close == std::string_view::npos ? FText.size() : close) - FPos) / 2);
     size_t length = 0;
@@ -304,7 +312,9 @@ class TFormTextParser {
     FHandler.Binary(FBytes);
   }
 
+  // "<" items ">".
   void ParseCollection() {
+    ++FPos;
     Enter();
     FHandler.BeginCollection();
     for (;;) {
@@ -314,69 +324,118 @@ class TFormTextParser {
         break;
       }
       if (KeywordHere() != "item") Error("'item' or '>' expected");
-      FPos += 4;
-      Enter();
-      TItemOrder order;
-      SkipSpace();
-      if (Peek() == '[') {
-        ++FPos;
-        order.HasOrder = true;
-        order.Value = ReadInteger();
-        order.Type = SmallestIntegerType(order.Value);
-        Expect(']', "']'");
-      }
-      FHandler.BeginItem(order);
-      for (;;) {
-        SkipSpace();
-        std::string_view keyword = KeywordHere();
-        if (keyword == "end") {
-          FPos += 3;
-          break;
-        }
-        if (!keyword.empty()) Error("'end' expected");
-        ParseProperty();
-      }
-      FHandler.EndItem();
-      Leave();
+      ParseItem();
     }
     FHandler.EndCollection();
     Leave();
   }
 
-  // A number at the current position: an integer (into *integer) when it
-  // has no fraction, exponent or suffix. With integer null, any number is
-  // reported to the handler. False when no integer stands there.
+  // "item", an optional "[order]", properties, "end".
+  void ParseItem() {
+    FPos += 4;
+    Enter();
+    TItemOrder order;
+    SkipSpace();
+    if (Peek() == '[') {
+      order.HasOrder = true;
+      order.Value = ReadBracketedInteger();
+      order.Type = SmallestIntegerType(order.Value);
+    }
+    FHandler.BeginItem(order);
+    for (;;) {
+      SkipSpace();
+      std::string_view keyword = KeywordHere();
+      if (keyword == "end") {
+        FPos += 3;
+        break;
+      }
+      if (!keyword.empty()) Error("'end' expected");
+      ParseProperty();
+    }
+    FHandler.EndItem();
+    Leave();
+  }
+
+  // An identifier value, or one of the keywords True, False, nil and Null.
+  void ParseIdentValue(bool inList) {
+    const size_t start = FPos;
+    std::string_view ident = ReadIdent("a value");
+    if (SameText(ident, "true")) {
+      FHandler.Scalar(TValueType::True);
+    } else if (SameText(ident, "false")) {
+      FHandler.Scalar(TValueType::False);
+    } else if (SameText(ident, "nil")) {
+      FHandler.Scalar(TValueType::Nil);
+    } else if (SameText(ident, "null")) {
+      if (inList) ErrorAt(start, "Null cannot stand in a list");
+      FHandler.Scalar(TValueType::Null);
+    } else {
+      FHandler.Ident(ident);
+    }
+  }
+
+  // A number as a value: an integer of the smallest type that holds it, or
+  // a float, currency or date.
+  void ParseNumber() { ReadNumber(nullptr); }
+
+  // A number at the current position, "-" in front or not: "$" and hex
+  // digits, or decimal digits with an optional fraction, exponent and
+  // suffix. An integer (no fraction, exponent or suffix) goes into *integer,
+  // or to the handler when integer is null. Any other number goes to the
+  // handler when integer is null; otherwise the result is false: no integer
+  // stands there.
   bool ReadNumber(int64_t* integer) {
     const size_t start = FPos;
-    bool negative = false;
-    if (Peek() == '-') {
-      negative = true;
-      ++FPos;
+    const bool negative = Peek() == '-';
+    if (negative) ++FPos;
+    if (Peek() == '$') return TakeInteger(ReadHexInteger(start, negative), integer);
+    const TDecimalText number = ReadDecimal(start);
+    if (!number.IsFloat && number.Suffix == 0) return TakeInteger(DecimalInteger(start, number.Digits), integer);
+    if (integer != nullptr) return false;
+    ParseFloat(start, number);
+    return true;
+  }
+
+  bool TakeInteger(int64_t value, int64_t* integer) {
+    if (integer != nullptr)
+      *integer = value;
+    else
+      FHandler.Integer(SmallestIntegerType(value), value);
+    return true;
+  }
+
+  // "$" and hex digits, for a number that begins at Start (at its "-" when
+  // Negative).
+  int64_t ReadHexInteger(size_t start, bool negative) {
+    ++FPos;
+    uint64_t value = 0;
+    const size_t digits = FPos;
+    for (int digit; (digit = HexDigit(Peek())) >= 0; ++FPos) {
+      if (value >> 60 != 0) ErrorAt(start, "integer out of range");
+      value = value * 16 + static_cast<uint64_t>(digit);
     }
-    if (Peek() == '$') {
-      ++FPos;
-      uint64_t value = 0;
-      const size_t digits = FPos;
-      for (int digit; (digit = HexDigit(Peek())) >= 0; ++FPos) {
-        if (value >> 60 != 0) ErrorAt(start, "integer out of range");
-        value = value * 16 + static_cast<uint64_t>(digit);
-      }
-      if (FPos == digits) Error("a hex digit expected");
-      if (IsIdentChar(static_cast<unsigned char>(Peek()))) Error("invalid number");
-      const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-      if (value > limit) ErrorAt(start, "integer out of range");
-      const int64_t signedValue = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
-      if (integer != nullptr)
-        *integer = signedValue;
-      else
-        FHandler.Integer(SmallestIntegerType(signedValue), signedValue);
-      return true;
-    }
+    if (FPos == digits) Error("a hex digit expected");
+    if (IsIdentChar(static_cast<unsigned char>(Peek()))) Error("invalid number");
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    if (value > limit) ErrorAt(start, "integer out of range");
+    return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+  }
+
+  // A decimal number as it stands in the text.
+  struct TDecimalText {
+    std::string_view Digits;  // from the sign to the end of the exponent
+    bool IsFloat = false;     // it has a fraction or an exponent
+    char Suffix = 0;          // 's', 'c', 'd' (any case given), or 0
+  };
+
+  // Digits, an optional fraction and exponent and an optional suffix, for a
+  // number that begins at Start.
+  TDecimalText ReadDecimal(size_t start) {
+    TDecimalText number;
     if (!IsDigit(Peek())) Error("a digit expected");
-    bool isFloat = false;
     while (IsDigit(Peek())) ++FPos;
     if (Peek() == '.') {
-      isFloat = true;
+      number.IsFloat = true;
       ++FPos;
       while (IsDigit(Peek())) ++FPos;
     }
@@ -384,58 +443,117 @@ class TFormTextParser {
       size_t next = FPos + 1;
       if (next < FText.size() && (FText[next] == '+' || FText[next] == '-')) ++next;
       if (next < FText.size() && IsDigit(FText[next])) {
-        isFloat = true;
+        number.IsFloat = true;
         FPos = next;
         while (IsDigit(Peek())) ++FPos;
       }
     }
-    const std::string_view number = FText.substr(start, FPos - start);
-    char suffix = 0;
+    number.Digits = FText.substr(start, FPos - start);
     if (Peek() == 's' || Peek() == 'S' || Peek() == 'c' || Peek() == 'C' || Peek() == 'd' || Peek() == 'D') {
-      suffix = static_cast<char>(Peek() | 0x20);
+      number.Suffix = static_cast<char>(Peek() | 0x20);
       ++FPos;
     }
     if (IsIdentChar(static_cast<unsigned char>(Peek()))) Error("invalid number");
-    if (!isFloat && suffix == 0) {
-      int64_t value;
-      auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-      if (result.ec != std::errc() || result.ptr != number.data() + number.size())
-        ErrorAt(start, "integer out of range");
-      if (integer != nullptr)
-        *integer = value;
-      else
-        FHandler.Integer(SmallestIntegerType(value), value);
-      return true;
-    }
-    if (integer != nullptr) return false;
+    return number;
+  }
+
+  int64_t DecimalInteger(size_t start, std::string_view digits) const {
+    int64_t value;
+    auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) ErrorAt(start, "integer out of range");
+    return value;
+  }
+
+  // A number with a fraction, an exponent or a suffix: currency (c), single
+  // (s), date (d) or extended (none).
+  void ParseFloat(size_t start, const TDecimalText& number) {
     TNumberParse result;
     TFloatBits bits;
-    switch (suffix) {
+    switch (number.Suffix) {
       case 'c': {
         int64_t units = 0;
-        result = TextToCurrency(number, units);
+        result = TextToCurrency(number.Digits, units);
         if (result == TNumberParse::Ok) FHandler.Currency(units);
         break;
       }
       case 's':
-        result = TextToFloat(TFloatKind::Single, number, bits);
+        result = TextToFloat(TFloatKind::Single, number.Digits, bits);
         if (result == TNumberParse::Ok) FHandler.Float(TValueType::Single, bits);
         break;
       case 'd':
-        result = TextToFloat(TFloatKind::Double, number, bits);
+        result = TextToFloat(TFloatKind::Double, number.Digits, bits);
         if (result == TNumberParse::Ok) FHandler.Float(TValueType::Date, bits);
         break;
       default:
-        result = TextToFloat(TFloatKind::Extended, number, bits);
+        result = TextToFloat(TFloatKind::Extended, number.Digits, bits);
         if (result == TNumberParse::Ok) FHandler.Float(TValueType::Extended, bits);
         break;
     }
     if (result == TNumberParse::OutOfRange) ErrorAt(start, "number out of range");
     if (result != TNumberParse::Ok) ErrorAt(start, "invalid number");
-    return true;
   }
 
-  void ParseNumber() { ReadNumber(nullptr); }
+  // Quoted pieces and character codes, joined directly or by "+" (across
+  // lines). A code above 127 makes the whole text wide.
+  void ParseString() {
+    FBytes.clear();
+    FUnits.clear();
+    FWide = false;
+    for (;;) {
+      const char c = Peek();
+      if (c == '\'')
+        ReadQuotedPiece();
+      else if (c == '#')
+        AddCode(ReadCharCode());
+      else if (!SkipJoin())
+        break;
+    }
+    if (FWide) {
+      FBytes.resize(FUnits.size() * 2);
+      for (size_t i = 0; i < FUnits.size(); ++i) {
+        FBytes[2 * i] = static_cast<char>(FUnits[i] & 0xFF);
+        FBytes[2 * i + 1] = static_cast<char>(FUnits[i] >> 8);
+      }
+      FHandler.Text(TValueType::WString, FBytes);
+    } else {
+      FHandler.Text(FBytes.size() <= 255 ? TValueType::String : TValueType::LString, FBytes);
+    }
+  }
+
+  // "'" characters "'", a quote inside doubled, on one line.
+  void ReadQuotedPiece() {
+    ++FPos;
+    for (;;) {
+      if (AtEnd() || FText[FPos] == '\r' || FText[FPos] == '\n') Error("unterminated string");
+      char ch = FText[FPos++];
+      if (ch == '\'') {
+        if (Peek() != '\'') break;
+        ++FPos;
+      }
+      if (FWide)
+        FUnits.push_back(static_cast<unsigned char>(ch));
+      else
+        FBytes.push_back(ch);
+    }
+  }
+
+  // "#" and a decimal code, or "#$" and a hex code, up to 65535.
+  uint32_t ReadCharCode() {
+    ++FPos;
+    uint32_t code = 0;
+    const size_t digits = FPos;
+    if (Peek() == '$') {
+      ++FPos;
+      for (int digit; (digit = HexDigit(Peek())) >= 0 && code <= 0xFFFF; ++FPos)
+        code = code * 16 + static_cast<uint32_t>(digit);
+      if (FPos == digits + 1) Error("a hex digit expected");
+    } else {
+      for (; IsDigit(Peek()) && code <= 0xFFFF; ++FPos) code = code * 10 + static_cast<uint32_t>(Peek() - '0');
+      if (FPos == digits) Error("a character code expected");
+    }
+    if (code > 0xFFFF) ErrorAt(digits - 1, "character code out of range");
+    return code;
+  }
 
   void AddCode(uint32_t code) {
     if (!FWide && code > 127) {
@@ -449,59 +567,14 @@ class TFormTextParser {
       FBytes.push_back(static_cast<char>(code));
   }
 
-  void ParseString() {
-    FBytes.clear();
-    FUnits.clear();
-    FWide = false;
-    for (;;) {
-      char c = Peek();
-      if (c == '\'') {
-        ++FPos;
-        for (;;) {
-          if (AtEnd() || FText[FPos] == '\r' || FText[FPos] == '\n') Error("unterminated string");
-          char ch = FText[FPos++];
-          if (ch == '\'') {
-            if (Peek() != '\'') break;
-            ++FPos;
-          }
-          if (FWide)
-            FUnits.push_back(static_cast<unsigned char>(ch));
-          else
-            FBytes.push_back(ch);
-        }
-      } else if (c == '#') {
-        ++FPos;
-        uint32_t code = 0;
-        const size_t digits = FPos;
-        if (Peek() == '$') {
-          ++FPos;
-          for (int digit; (digit = HexDigit(Peek())) >= 0 && code <= 0xFFFF; ++FPos)
-            code = code * 16 + static_cast<uint32_t>(digit);
-          if (FPos == digits + 1) Error("a hex digit expected");
-        } else {
-          for (; IsDigit(Peek()) && code <= 0xFFFF; ++FPos) code = code * 10 + static_cast<uint32_t>(Peek() - '0');
-          if (FPos == digits) Error("a character code expected");
-        }
-        if (code > 0xFFFF) ErrorAt(digits - 1, "character code out of range");
-        AddCode(code);
-      } else {
-        SkipSpace();
-        if (Peek() != '+') break;
-        ++FPos;
-        SkipSpace();
-        if (Peek() != '\'' && Peek() != '#') Error("a string expected after '+'");
-      }
-    }
-    if (FWide) {
-      FBytes.resize(FUnits.size() * 2);
-      for (size_t i = 0; i < FUnits.size(); ++i) {
-        FBytes[2 * i] = static_cast<char>(FUnits[i] & 0xFF);
-        FBytes[2 * i + 1] = static_cast<char>(FUnits[i] >> 8);
-      }
-      FHandler.Text(TValueType::WString, FBytes);
-    } else {
-      FHandler.Text(FBytes.size() <= 255 ? TValueType::String : TValueType::LString, FBytes);
-    }
+  // A "+" between two pieces of a text; false where the text ends.
+  bool SkipJoin() {
+    SkipSpace();
+    if (Peek() != '+') return false;
+    ++FPos;
+    SkipSpace();
+    if (Peek() != '\'' && Peek() != '#') Error("a string expected after '+'");
+    return true;
   }
 
   std::string_view FText;
