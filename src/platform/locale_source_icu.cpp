@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 
 #include "code_page.h"
 #include "windows_locales.h"
@@ -281,6 +282,128 @@ UnicodeString Capitalised(UnicodeString name) {
 
 const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
+// The items of a locale source as the groups below fill them: texts in the
+// ANSI code page, numbers as decimal text.
+class TItemSetter {
+ public:
+  TItemSetter(std::span<std::optional<std::string>> items, uint32_t codePage) : FItems(items), FCodePage(codePage) {}
+
+  std::string Encode(const UnicodeString& text) const { return Utf8ToCodePage(Utf8(text), FCodePage); }
+  void SetText(TLocaleItem item, const UnicodeString& text) { FItems[static_cast<size_t>(item)] = Encode(text); }
+  void SetNumber(TLocaleItem item, int value) { FItems[static_cast<size_t>(item)] = std::to_string(value); }
+
+ private:
+  std::span<std::optional<std::string>> FItems;
+  uint32_t FCodePage;
+};
+
+// The date pictures and separator, and the calendar.
+void LoadDates(const icu::Locale& time, int calendar, TItemSetter& items) {
+  const bool eraCalendar = calendar != kCalGregorian;
+  std::unique_ptr<icu::DateFormat> shortDate(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, time));
+  std::unique_ptr<icu::DateFormat> fullDate(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, time));
+  const UnicodeString shortPattern = PatternOf(shortDate.get());
+  items.SetText(TLocaleItem::SShortDate,
+                WindowsDatePicture(shortPattern, eraCalendar ? TYearForm::EraYear : TYearForm::FourDigits));
+  items.SetText(TLocaleItem::SLongDate,
+                WindowsDatePicture(PatternOf(fullDate.get()), eraCalendar ? TYearForm::EraYear : TYearForm::AsGiven));
+  items.SetText(TLocaleItem::SDate, DateSeparatorOf(shortPattern));
+  items.SetNumber(TLocaleItem::ICalendarType, calendar);
+  items.SetNumber(TLocaleItem::IOptionalCalendar, calendar);
+}
+
+// The clock, the leading zero, the marker's place, the separator and the
+// AM and PM designators, from the short time pattern.
+void LoadTimes(const icu::Locale& time, TItemSetter& items) {
+  std::unique_ptr<icu::DateFormat> shortTime(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, time));
+  const auto* format = dynamic_cast<const icu::SimpleDateFormat*>(shortTime.get());
+  if (format == nullptr) return;
+  const TTimeItems timeItems = TimeItemsOf(PatternOf(format));
+  items.SetNumber(TLocaleItem::ITime, timeItems.ITime);
+  items.SetNumber(TLocaleItem::ITLZero, timeItems.ITLZero);
+  items.SetNumber(TLocaleItem::ITimeMarkPosn, timeItems.ITimeMarkPosn);
+  items.SetText(TLocaleItem::STime, timeItems.Separator);
+  int32_t count = 0;
+  const UnicodeString* amPm = format->getDateFormatSymbols()->getAmPmStrings(count);
+  if (count >= 2) {
+    items.SetText(TLocaleItem::S1159, amPm[0]);
+    items.SetText(TLocaleItem::S2359, amPm[1]);
+  }
+}
+
+// Month and day names, full and abbreviated; 1 January 2024 was a Monday.
+void LoadNames(const icu::Locale& time, TItemSetter& items) {
+  const bool capitalise = CapitalisesNames(time);
+  for (int month = 1; month <= 12; ++month) {
+    const UnicodeString name = StandAloneName(time, u"LLLL", 2024, month - 1, 15);
+    items.SetText(AbbrevMonthNameItem(month), StandAloneName(time, u"LLL", 2024, month - 1, 15));
+    items.SetText(MonthNameItem(month), capitalise ? Capitalised(name) : name);
+  }
+  for (int day = 1; day <= 7; ++day) {
+    const UnicodeString abbreviation = StandAloneName(time, u"ccc", 2024, UCAL_JANUARY, day);
+    items.SetText(AbbrevDayNameItem(day), capitalise ? Capitalised(abbreviation) : abbreviation);
+    items.SetText(DayNameItem(day), StandAloneName(time, u"cccc", 2024, UCAL_JANUARY, day));
+  }
+}
+
+// The thousands and decimal separators.
+void LoadNumbers(const icu::Locale& numeric, TItemSetter& items) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DecimalFormatSymbols symbols(numeric, status);
+  if (U_FAILURE(status)) return;
+  items.SetText(TLocaleItem::SThousand, symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+  items.SetText(TLocaleItem::SDecimal, symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+}
+
+// The currency symbol, the Windows codes of the positive and negative
+// currency patterns, and the currency's digits.
+void LoadCurrency(const icu::Locale& monetary, TItemSetter& items) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DecimalFormatSymbols symbols(monetary, status);
+  if (U_SUCCESS(status))
+    items.SetText(TLocaleItem::SCurrency, symbols.getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
+  status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> currency(icu::NumberFormat::createCurrencyInstance(monetary, status));
+  auto* decimal = dynamic_cast<icu::DecimalFormat*>(currency.get());
+  if (decimal == nullptr || U_FAILURE(status)) return;
+  UnicodeString pattern;
+  decimal->toPattern(pattern);
+  const int32_t semicolon = pattern.indexOf(u';');
+  const UnicodeString positive = semicolon < 0 ? pattern : UnicodeString(pattern, 0, semicolon);
+  const std::u16string positiveShape = CurrencyShape(positive);
+  const std::u16string negativeShape =
+      semicolon < 0 ? u"-" + positiveShape : CurrencyShape(UnicodeString(pattern, semicolon + 1));
+  if (auto code = ShapeCode(positiveShape, kPositiveShapes)) items.SetNumber(TLocaleItem::ICurrency, *code);
+  if (auto code = ShapeCode(negativeShape, kNegativeShapes)) items.SetNumber(TLocaleItem::INegCurr, *code);
+  items.SetNumber(TLocaleItem::ICurrDigits, decimal->getMaximumFractionDigits());
+}
+
+// The eras of an era calendar, the newest first, with the Gregorian year
+// each began in: as far back as the eras Windows knows for the calendar.
+void LoadEras(const icu::Locale& time, int calendarType, const TItemSetter& items, std::vector<std::string>& names,
+              std::vector<std::string>& firstYears) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(time, status));
+  std::unique_ptr<icu::DateFormat> shortDate(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, time));
+  const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(shortDate.get());
+  icu::GregorianCalendar gregorian(status);
+  if (U_FAILURE(status) || calendar == nullptr || simple == nullptr) return;
+  int32_t count = 0;
+  const UnicodeString* eras = simple->getDateFormatSymbols()->getEras(count);
+  for (int32_t era = count - 1; era >= 0; --era) {
+    calendar->clear();
+    calendar->set(UCAL_ERA, era);
+    calendar->set(UCAL_YEAR, 1);
+    calendar->set(UCAL_MONTH, UCAL_DECEMBER);
+    calendar->set(UCAL_DATE, 31);
+    gregorian.setTime(calendar->getTime(status), status);
+    const int32_t firstYear = gregorian.get(UCAL_EXTENDED_YEAR, status);
+    if (U_FAILURE(status) || firstYear < FirstEraYear(calendarType)) break;
+    names.push_back(items.Encode(eras[era]));
+    firstYears.push_back(std::to_string(firstYear));
+  }
+}
+
 }  // namespace
 
 std::string IcuLocaleName(std::string_view posixName) {
@@ -339,104 +462,13 @@ void TIcuLocaleSource::Load() {
   FEraNames.clear();
   FEraOffsets.clear();
 
-  auto setText = [this](TLocaleItem item, const UnicodeString& text) {
-    FItems[static_cast<size_t>(item)] = Utf8ToCodePage(Utf8(text), FCodePage);
-  };
-  auto setNumber = [this](TLocaleItem item, int value) { FItems[static_cast<size_t>(item)] = std::to_string(value); };
-
-  // Dates and times.
-  const bool eraCalendar = FCalendar != kCalGregorian;
-  std::unique_ptr<icu::DateFormat> shortDate(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, time));
-  std::unique_ptr<icu::DateFormat> fullDate(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, time));
-  std::unique_ptr<icu::DateFormat> shortTime(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, time));
-  const UnicodeString shortPattern = PatternOf(shortDate.get());
-  setText(TLocaleItem::SShortDate,
-          WindowsDatePicture(shortPattern, eraCalendar ? TYearForm::EraYear : TYearForm::FourDigits));
-  setText(TLocaleItem::SLongDate,
-          WindowsDatePicture(PatternOf(fullDate.get()), eraCalendar ? TYearForm::EraYear : TYearForm::AsGiven));
-  setText(TLocaleItem::SDate, DateSeparatorOf(shortPattern));
-  setNumber(TLocaleItem::ICalendarType, FCalendar);
-  setNumber(TLocaleItem::IOptionalCalendar, FCalendar);
-
-  UErrorCode status = U_ZERO_ERROR;
-  if (const auto* format = dynamic_cast<const icu::SimpleDateFormat*>(shortTime.get())) {
-    const TTimeItems items = TimeItemsOf(PatternOf(format));
-    setNumber(TLocaleItem::ITime, items.ITime);
-    setNumber(TLocaleItem::ITLZero, items.ITLZero);
-    setNumber(TLocaleItem::ITimeMarkPosn, items.ITimeMarkPosn);
-    setText(TLocaleItem::STime, items.Separator);
-    int32_t count = 0;
-    const UnicodeString* amPm = format->getDateFormatSymbols()->getAmPmStrings(count);
-    if (count >= 2) {
-      setText(TLocaleItem::S1159, amPm[0]);
-      setText(TLocaleItem::S2359, amPm[1]);
-    }
-  }
-
-  // Month and day names; 1 January 2024 was a Monday.
-  const bool capitalise = CapitalisesNames(time);
-  for (int month = 1; month <= 12; ++month) {
-    const UnicodeString name = StandAloneName(time, u"LLLL", 2024, month - 1, 15);
-    setText(AbbrevMonthNameItem(month), StandAloneName(time, u"LLL", 2024, month - 1, 15));
-    setText(MonthNameItem(month), capitalise ? Capitalised(name) : name);
-  }
-  for (int day = 1; day <= 7; ++day) {
-    const UnicodeString abbreviation = StandAloneName(time, u"ccc", 2024, UCAL_JANUARY, day);
-    setText(AbbrevDayNameItem(day), capitalise ? Capitalised(abbreviation) : abbreviation);
-    setText(DayNameItem(day), StandAloneName(time, u"cccc", 2024, UCAL_JANUARY, day));
-  }
-
-  // Numbers.
-  const icu::DecimalFormatSymbols numberSymbols(numeric, status);
-  if (U_SUCCESS(status)) {
-    setText(TLocaleItem::SThousand, numberSymbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
-    setText(TLocaleItem::SDecimal, numberSymbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
-  }
-
-  // Currency.
-  status = U_ZERO_ERROR;
-  const icu::DecimalFormatSymbols currencySymbols(monetary, status);
-  if (U_SUCCESS(status))
-    setText(TLocaleItem::SCurrency, currencySymbols.getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
-  status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> currency(icu::NumberFormat::createCurrencyInstance(monetary, status));
-  if (auto* decimal = dynamic_cast<icu::DecimalFormat*>(currency.get()); decimal != nullptr && U_SUCCESS(status)) {
-    UnicodeString pattern;
-    decimal->toPattern(pattern);
-    const int32_t semicolon = pattern.indexOf(u';');
-    const UnicodeString positive = semicolon < 0 ? pattern : UnicodeString(pattern, 0, semicolon);
-    const std::u16string positiveShape = CurrencyShape(positive);
-    const std::u16string negativeShape =
-        semicolon < 0 ? u"-" + positiveShape : CurrencyShape(UnicodeString(pattern, semicolon + 1));
-    if (auto code = ShapeCode(positiveShape, kPositiveShapes)) setNumber(TLocaleItem::ICurrency, *code);
-    if (auto code = ShapeCode(negativeShape, kNegativeShapes)) setNumber(TLocaleItem::INegCurr, *code);
-    setNumber(TLocaleItem::ICurrDigits, decimal->getMaximumFractionDigits());
-  }
-
-  // Eras of an era calendar, the newest first, with the Gregorian year each
-  // began in.
-  if (eraCalendar) {
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(time, status));
-    const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(shortDate.get());
-    icu::GregorianCalendar gregorian(status);
-    if (U_SUCCESS(status) && calendar != nullptr && simple != nullptr) {
-      int32_t count = 0;
-      const UnicodeString* eras = simple->getDateFormatSymbols()->getEras(count);
-      for (int32_t era = count - 1; era >= 0; --era) {
-        calendar->clear();
-        calendar->set(UCAL_ERA, era);
-        calendar->set(UCAL_YEAR, 1);
-        calendar->set(UCAL_MONTH, UCAL_DECEMBER);
-        calendar->set(UCAL_DATE, 31);
-        gregorian.setTime(calendar->getTime(status), status);
-        const int32_t firstYear = gregorian.get(UCAL_EXTENDED_YEAR, status);
-        if (U_FAILURE(status) || firstYear < FirstEraYear(FCalendar)) break;
-        FEraNames.push_back(Utf8ToCodePage(Utf8(eras[era]), FCodePage));
-        FEraOffsets.push_back(std::to_string(firstYear));
-      }
-    }
-  }
+  TItemSetter items(FItems, FCodePage);
+  LoadDates(time, FCalendar, items);
+  LoadTimes(time, items);
+  LoadNames(time, items);
+  LoadNumbers(numeric, items);
+  LoadCurrency(monetary, items);
+  if (FCalendar != kCalGregorian) LoadEras(time, FCalendar, items, FEraNames, FEraOffsets);
 }
 
 std::unique_ptr<TLocaleSource> CreatePlatformLocaleSource() { return std::make_unique<TIcuLocaleSource>(); }
