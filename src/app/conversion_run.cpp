@@ -6,7 +6,6 @@
 #include "app/in_order.h"
 #include "formpass/form_converter.h"
 #include "formpass/strip_ext.h"
-#include "langfile/format_settings.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
 #include "platform/collation.h"
@@ -152,9 +151,6 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   std::shared_ptr<const TzLangProps> table;
   if (!files.LangFiles.empty())
     table = std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(OldProps(entries)));
-  // The language files are converted on worker threads too; the locale's
-  // format settings that each one takes are read here, once, beforehand.
-  FormatSettings();
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),
                                      [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
   for (size_t i = 0; i < files.LangFiles.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "format_settings.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -129,8 +130,16 @@ void ReadItems(TLocaleSource& source, TFormatSettings& s) {
   BuildTimeFormats(source, s);
 }
 
-std::optional<TFormatSettings>& Current() {
-  static std::optional<TFormatSettings> current;
+// The program-wide settings. Read is passed once, by the first
+// FormatSettings, which reads the machine's locale unless SetFormatSettings
+// came first.
+struct TCurrentSettings {
+  std::once_flag Read;
+  std::optional<TFormatSettings> Settings;
+};
+
+TCurrentSettings& Current() {
+  static TCurrentSettings current;
   return current;
 }
 
@@ -202,14 +211,16 @@ TFormatSettings RefreshedFormatSettings(TLocaleSource& source, const TFormatSett
 }
 
 const TFormatSettings& FormatSettings() {
-  if (!Current()) {
+  TCurrentSettings& current = Current();
+  std::call_once(current.Read, [&current] {
+    if (current.Settings) return;
     std::unique_ptr<TLocaleSource> source = CreatePlatformLocaleSource();
-    Current() = BuildFormatSettings(*source);
-  }
-  return *Current();
+    current.Settings = BuildFormatSettings(*source);
+  });
+  return *current.Settings;
 }
 
-void SetFormatSettings(const TFormatSettings& settings) { Current() = settings; }
+void SetFormatSettings(const TFormatSettings& settings) { Current().Settings = settings; }
 
 void RefreshFormatSettings() {
   const TFormatSettings startUp = FormatSettings();

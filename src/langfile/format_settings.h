@@ -85,17 +85,24 @@ std::string TranslateDateFormat(std::string_view format, int calendarType, uint1
                                 const std::array<bool, 256>& leadBytes);
 
 // The program-wide settings, read from the machine's locale on first use.
+// Any thread may make the first use: threads that ask at the same time wait
+// for the one reading, and all of them get its result. The locale read is
+// that thread's, which is the user's default in every thread the program
+// starts (only RefreshFormatSettings sets a thread's locale).
 const TFormatSettings& FormatSettings();
 
 // Replaces the program-wide settings (tests, and a refresh after the
 // machine's settings changed). To read the machine's locale again, e.g.
 // after a test changed the environment:
 //   SetFormatSettings(BuildFormatSettings(*CreatePlatformLocaleSource()));
+// It must not race with readers: no other thread may use FormatSettings, or
+// hold the settings it returned, while they are replaced.
 void SetFormatSettings(const TFormatSettings& settings);
 
 // Sets the thread to the user's default locale and reads the settings again
 // as RefreshedFormatSettings does; for the handler of the machine's
-// "settings changed" announcement.
+// "settings changed" announcement. It replaces the settings as
+// SetFormatSettings does, and must not race with readers either.
 void RefreshFormatSettings();
 
 }  // namespace orv
