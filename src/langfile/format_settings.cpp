@@ -110,6 +110,23 @@ bool MatchesNoCase(std::string_view text, size_t pos, std::string_view lower) {
 
 bool IsLead(const std::array<bool, 256>& leadBytes, char c) { return leadBytes[static_cast<unsigned char>(c)]; }
 
+// Copies Format into Result with every double-byte character (by LeadBytes)
+// whole; at every other position Translate(i) appends what stands for the
+// text there and returns how many bytes it took.
+template <typename TTranslate>
+void TranslateSingleBytes(std::string_view format, const std::array<bool, 256>& leadBytes, std::string& result,
+                          TTranslate translate) {
+  size_t i = 0;
+  while (i < format.size()) {
+    if (IsLead(leadBytes, format[i])) {
+      result += format.substr(i, 2);
+      i += 2;
+    } else {
+      i += translate(i);
+    }
+  }
+}
+
 // Every item but the names and the eras.
 void ReadItems(TLocaleSource& source, TFormatSettings& s) {
   s.CurrencySymbol = ReadText(source, TLocaleItem::SCurrency, "");
@@ -150,43 +167,30 @@ std::string TranslateDateFormat(std::string_view format, int calendarType, uint1
   std::string result;
   result.reserve(format.size() + 4);
   if (IsEraCalendar(calendarType)) {
-    size_t i = 0;
-    while (i < format.size()) {
+    TranslateSingleBytes(format, leadBytes, result, [&](size_t i) -> size_t {
       const char c = format[i];
-      if (IsLead(leadBytes, c)) {
-        result += format.substr(i, 2);
-        i += 2;
-      } else if (MatchesNoCase(format, i, "gg")) {
+      if (MatchesNoCase(format, i, "gg")) {
         result += "ggg";
-        i += 2;
-      } else if (MatchesNoCase(format, i, "yyyy")) {
-        result += "eeee";
-        i += 4;
-      } else if (MatchesNoCase(format, i, "yy")) {
-        result += "ee";
-        i += 2;
-      } else if (c == 'y' || c == 'Y') {
-        result += 'e';
-        ++i;
-      } else {
-        result += c;
-        ++i;
+        return 2;
       }
-    }
+      if (MatchesNoCase(format, i, "yyyy")) {
+        result += "eeee";
+        return 4;
+      }
+      if (MatchesNoCase(format, i, "yy")) {
+        result += "ee";
+        return 2;
+      }
+      result += c == 'y' || c == 'Y' ? 'e' : c;
+      return 1;
+    });
   } else if (primaryLanguage == kLangChinese || primaryLanguage == kLangJapanese || primaryLanguage == kLangKorean) {
     // A trail byte may look like g (0x67) or G: double-byte characters are
     // kept whole, so that no character loses half of itself.
-    size_t i = 0;
-    while (i < format.size()) {
-      const char c = format[i];
-      if (IsLead(leadBytes, c)) {
-        result += format.substr(i, 2);
-        i += 2;
-      } else {
-        if (c != 'g' && c != 'G') result += c;
-        ++i;
-      }
-    }
+    TranslateSingleBytes(format, leadBytes, result, [&](size_t i) -> size_t {
+      if (format[i] != 'g' && format[i] != 'G') result += format[i];
+      return 1;
+    });
   } else {
     result = format;
   }
