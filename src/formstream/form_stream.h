@@ -17,19 +17,13 @@
 
 namespace orv {
 
-// A form text that cannot be read; the message names the line and column.
-class EParserError : public Exception {
- public:
-  using Exception::Exception;
-};
-
 // Converts a binary form file, header included, to its text form. Raises
 // EReadError: "Invalid stream format" for a file that is not a binary form
 // file, and a message that says what and where for a damaged stream.
 std::string FormFileToText(TByteSpan formFile);
 
 // Converts a form text to a binary form file, header included. Raises
-// EParserError for a text that is not a form.
+// EParserError (form_text_parser.h) for a text that is not a form.
 TBytes TextToFormFile(std::string_view text);
 
 }  // namespace orv

@@ -7,7 +7,6 @@
 
 #include "formstream/extended_float.h"
 #include "formstream/form_names.h"
-#include "formstream/form_stream.h"
 
 namespace orv {
 

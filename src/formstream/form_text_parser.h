@@ -18,8 +18,15 @@
 #include <string_view>
 
 #include "formstream/form_handler.h"
+#include "platform/errors.h"
 
 namespace orv {
+
+// A form text that cannot be read; the message names the line and column.
+class EParserError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 void ParseFormText(std::string_view text, TFormHandler& handler);
 

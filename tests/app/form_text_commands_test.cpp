@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formstream/form_stream.h"
+#include "formstream/form_text_parser.h"
 #include "platform/errors.h"
 #include "test_support.h"
 

@@ -12,6 +12,7 @@
 
 #include "formpass/form_converter.h"
 #include "formstream/form_stream.h"
+#include "formstream/form_text_parser.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
