@@ -1,6 +1,7 @@
 #include "formstream/form_text_writer.h"
 
 #include <charconv>
+#include <type_traits>
 
 #include "formstream/extended_float.h"
 #include "formstream/form_names.h"
@@ -186,15 +187,21 @@ void TFormTextWriter::Currency(int64_t units) {
   EndValue();
 }
 
-void TFormTextWriter::Append8Bit(std::string_view bytes) {
-  if (bytes.empty()) {
+// The bytes of an 8-bit string above 127 stand inside the quotes as they
+// are; in a wide or UTF-8 string a character above 127 is #n.
+constexpr uint32_t kLastQuoted8Bit = 255;
+constexpr uint32_t kLastQuotedWide = 127;
+
+template <uint32_t LastQuoted, typename TCodes>
+void TFormTextWriter::AppendQuoted(const TCodes& codes) {
+  if (codes.empty()) {
     FOut.append("''");
     return;
   }
   bool quoted = false;
-  for (char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32) {
+  for (auto c : codes) {
+    const uint32_t code = static_cast<std::make_unsigned_t<decltype(c)>>(c);
+    if (code < 32 || code > LastQuoted) {
       if (quoted) FOut.push_back('\'');
       quoted = false;
       FOut.push_back('#');
@@ -202,30 +209,8 @@ void TFormTextWriter::Append8Bit(std::string_view bytes) {
     } else {
       if (!quoted) FOut.push_back('\'');
       quoted = true;
-      if (c == '\'') FOut.push_back('\'');
-      FOut.push_back(c);
-    }
-  }
-  if (quoted) FOut.push_back('\'');
-}
-
-void TFormTextWriter::AppendUnits(const std::vector<uint16_t>& units) {
-  if (units.empty()) {
-    FOut.append("''");
-    return;
-  }
-  bool quoted = false;
-  for (uint16_t unit : units) {
-    if (unit < 32 || unit > 127) {
-      if (quoted) FOut.push_back('\'');
-      quoted = false;
-      FOut.push_back('#');
-      AppendInteger(unit);
-    } else {
-      if (!quoted) FOut.push_back('\'');
-      quoted = true;
-      if (unit == '\'') FOut.push_back('\'');
-      FOut.push_back(static_cast<char>(unit));
+      if (code == '\'') FOut.push_back('\'');
+      FOut.push_back(static_cast<char>(code));
     }
   }
   if (quoted) FOut.push_back('\'');
@@ -238,12 +223,12 @@ void TFormTextWriter::Text(TValueType type, std::string_view bytes) {
     for (size_t i = 0; i < FUnits.size(); ++i)
       FUnits[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    AppendUnits(FUnits);
+    AppendQuoted<kLastQuotedWide>(FUnits);
   } else if (type == TValueType::Utf8String) {
     if (!DecodeUtf8(bytes, FUnits)) CannotKeep("a UTF-8 string that is not UTF-8");
-    AppendUnits(FUnits);
+    AppendQuoted<kLastQuotedWide>(FUnits);
   } else {
-    Append8Bit(bytes);
+    AppendQuoted<kLastQuoted8Bit>(bytes);
   }
   EndValue();
 }

@@ -80,8 +80,10 @@ class TFormTextWriter : public TFormHandler {
   void Spaces(int count) { FOut.append(static_cast<size_t>(count), ' '); }
   void NewLine() { FOut.append("\r\n"); }
   void AppendInteger(int64_t value);
-  void Append8Bit(std::string_view bytes);
-  void AppendUnits(const std::vector<uint16_t>& units);
+  // Codes (bytes or UTF-16 units) as quoted text: the codes from 32 up to
+  // LastQuoted inside quotes, a quote doubled, every other code as #n.
+  template <uint32_t LastQuoted, typename TCodes>
+  void AppendQuoted(const TCodes& codes);
   void CheckIdent(std::string_view name, const char* what);
   [[noreturn]] void CannotKeep(const std::string& what) const;
 
