@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace orv {
 
@@ -39,7 +40,7 @@ void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
     // The name ends at its zero byte: a class name holding one (possible
     // only in a damaged form) would otherwise end it early and hide "TPF0".
     for (char c : header.ClassName.substr(0, header.ClassName.find('\0')))
-      PutByte(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+      PutByte(static_cast<uint8_t>(UpperAscii(c)));
     PutByte(0);
     PutUnsigned(0x1030, 2);
     FSizeAt = FOut.size();

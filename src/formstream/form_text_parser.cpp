@@ -7,6 +7,7 @@
 
 #include "formstream/extended_float.h"
 #include "formstream/form_names.h"
+#include "platform/text.h"
 
 namespace orv {
 
@@ -30,15 +31,6 @@ constexpr std::array<int8_t, 256> kHexValue = [] {
   }
   return table;
 }();
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;  // b is lower case
-  }
-  return true;
-}
 
 class TFormTextParser {
  public:
@@ -122,7 +114,7 @@ class TFormTextParser {
       ++next;
     if (next < FText.size() && FText[next] == '=') return {};
     for (std::string_view keyword : {"end", "object", "inherited", "inline", "item"})
-      if (SameText(ident, keyword)) return keyword;
+      if (SameTextAscii(ident, keyword)) return keyword;
     return {};
   }
 
@@ -359,13 +351,13 @@ class TFormTextParser {
   void ParseIdentValue(bool inList) {
     const size_t start = FPos;
     std::string_view ident = ReadIdent("a value");
-    if (SameText(ident, "true")) {
+    if (SameTextAscii(ident, "true")) {
       FHandler.Scalar(TValueType::True);
-    } else if (SameText(ident, "false")) {
+    } else if (SameTextAscii(ident, "false")) {
       FHandler.Scalar(TValueType::False);
-    } else if (SameText(ident, "nil")) {
+    } else if (SameTextAscii(ident, "nil")) {
       FHandler.Scalar(TValueType::Nil);
-    } else if (SameText(ident, "null")) {
+    } else if (SameTextAscii(ident, "null")) {
       if (inList) ErrorAt(start, "Null cannot stand in a list");
       FHandler.Scalar(TValueType::Null);
     } else {

@@ -7,6 +7,7 @@
 
 #include "platform/convert.h"
 #include "platform/locale_source.h"
+#include "platform/text.h"
 
 namespace orv {
 
@@ -101,9 +102,7 @@ void BuildTimeFormats(TLocaleSource& source, TFormatSettings& s) {
 bool MatchesNoCase(std::string_view text, size_t pos, std::string_view lower) {
   if (text.size() - pos < lower.size()) return false;
   for (size_t i = 0; i < lower.size(); ++i) {
-    char c = text[pos + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
+    if (LowerAscii(text[pos + i]) != lower[i]) return false;
   }
   return true;
 }

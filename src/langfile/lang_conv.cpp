@@ -6,14 +6,9 @@
 #include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace orv {
-
-namespace {
-
-std::string Entries(size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
-
-}  // namespace
 
 std::string TzOldIdent::GetText() const {
   const TBytes& pool = Owner->OldText();
@@ -72,11 +67,11 @@ void TzLangConv::ReadOld(TByteSpan bytes) {
     TzOldIdent entry;
     entry.Owner = this;
     if (!reader.GetU16(entry.Ident) || !reader.GetU16(entry.Offset))
-      Damaged("the identifier table", "ends after " + std::to_string(i) + " of its " + Entries(count));
+      Damaged("the identifier table", "ends after " + std::to_string(i) + " of its " + Plural(count, "entry", "entries"));
     FOldIdents.push_back(entry);
   }
   const TByteSpan pool = reader.Rest();
-  if (pool.empty() && count > 0) Damaged("the string pool", "is empty, but the identifier table has " + Entries(count));
+  if (pool.empty() && count > 0) Damaged("the string pool", "is empty, but the identifier table has " + Plural(count, "entry", "entries"));
 
   // A text has its zero byte exactly when it starts at or before the last zero of the pool.
   size_t end = pool.size();
