@@ -6,42 +6,19 @@
 #include "formstream/extended_float.h"
 #include "formstream/form_names.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace orv {
 
 namespace {
 
-// Decodes strict UTF-8 into UTF-16 units; false for bytes that are not UTF-8.
-bool DecodeUtf8(std::string_view bytes, std::vector<uint16_t>& units) {
+// Decodes UTF-8 into UTF-16 units; false for bytes that are not UTF-8.
+bool Utf8ToUnits(std::string_view bytes, std::vector<uint16_t>& units) {
   units.clear();
   for (size_t i = 0; i < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    uint32_t code;
-    size_t extra;
-    if (c < 0x80) {
-      code = c;
-      extra = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      code = c & 0x1Fu;
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      code = c & 0x0Fu;
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      code = c & 0x07u;
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i <= extra) return false;
-    for (size_t j = 1; j <= extra; ++j) {
-      const auto next = static_cast<unsigned char>(bytes[i + j]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
+    uint32_t code = 0;
+    const size_t length = DecodeUtf8(bytes, i, code);
+    if (length == 0) return false;
     if (code >= 0x10000) {
       code -= 0x10000;
       units.push_back(static_cast<uint16_t>(0xD800 + (code >> 10)));
@@ -49,7 +26,7 @@ bool DecodeUtf8(std::string_view bytes, std::vector<uint16_t>& units) {
     } else {
       units.push_back(static_cast<uint16_t>(code));
     }
-    i += extra + 1;
+    i += length;
   }
   return true;
 }
@@ -225,7 +202,7 @@ void TFormTextWriter::Text(TValueType type, std::string_view bytes) {
                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     AppendQuoted<kLastQuotedWide>(FUnits);
   } else if (type == TValueType::Utf8String) {
-    if (!DecodeUtf8(bytes, FUnits)) CannotKeep("a UTF-8 string that is not UTF-8");
+    if (!Utf8ToUnits(bytes, FUnits)) CannotKeep("a UTF-8 string that is not UTF-8");
     AppendQuoted<kLastQuotedWide>(FUnits);
   } else {
     AppendQuoted<kLastQuoted8Bit>(bytes);
