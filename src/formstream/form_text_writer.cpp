@@ -98,7 +98,7 @@ void TFormTextWriter::Property(std::string_view name) {
 }
 
 void TFormTextWriter::StartValue() {
-  if (!FFrames.empty() && FFrames.back().Kind == TFrameKind::List) {
+  if (LineBreakBeforeValue(Nesting())) {
     FLineIndent = FFrames.back().Indent;
     NewLine();
     Spaces(FLineIndent);
@@ -106,7 +106,7 @@ void TFormTextWriter::StartValue() {
 }
 
 void TFormTextWriter::EndValue() {
-  if (FFrames.empty() || FFrames.back().Kind == TFrameKind::Item) NewLine();
+  if (LineBreakAfterValue(Nesting())) NewLine();
 }
 
 void TFormTextWriter::Scalar(TValueType type) {
@@ -222,13 +222,13 @@ void TFormTextWriter::Binary(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   StartValue();
   const size_t indent = static_cast<size_t>(FLineIndent + 2);
-  const size_t lines = (bytes.size() + 31) / 32;
+  const size_t lines = BinaryLineBreaks(bytes.size());
   size_t at = FOut.size();
   FOut.resize(at + 2 + lines * (2 + indent) + bytes.size() * 2);
   char* out = FOut.data();
   out[at++] = '{';
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 32 == 0) {
+    if (i % kBinaryBytesPerLine == 0) {
       out[at++] = '\r';
       out[at++] = '\n';
       for (size_t j = 0; j < indent; ++j) out[at++] = ' ';
@@ -262,7 +262,7 @@ void TFormTextWriter::EndSet() {
 void TFormTextWriter::BeginList() {
   StartValue();
   FOut.push_back('(');
-  FFrames.push_back({TFrameKind::List, FLineIndent + 2});
+  FFrames.push_back({TTextNesting::List, FLineIndent + 2});
 }
 
 void TFormTextWriter::EndList() {
@@ -274,10 +274,12 @@ void TFormTextWriter::EndList() {
 void TFormTextWriter::BeginCollection() {
   StartValue();
   FOut.push_back('<');
-  FFrames.push_back({TFrameKind::Collection, FLineIndent + 2});
+  FFrames.push_back({TTextNesting::Collection, FLineIndent + 2});
 }
 
 void TFormTextWriter::BeginItem(const TItemOrder& order) {
+  // Its kItemLineBreaks: one ends the line of "<" or of the last item's
+  // "end", one ends the "item" line.
   const int indent = FFrames.back().Indent;
   NewLine();
   Spaces(indent);
@@ -288,7 +290,7 @@ void TFormTextWriter::BeginItem(const TItemOrder& order) {
     FOut.push_back(']');
   }
   NewLine();
-  FFrames.push_back({TFrameKind::Item, indent + 2});
+  FFrames.push_back({TTextNesting::Item, indent + 2});
 }
 
 void TFormTextWriter::EndItem() {

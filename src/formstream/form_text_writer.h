@@ -14,7 +14,7 @@
 //         Ident = 3
 //       end>
 //     Data = {
-//       0A0B0C}                          at most 64 hex digits a line
+//       0A0B0C}                          at most 64 hex digits (32 bytes) a line
 //     inline Frame1: TFrame1 [2]
 //     end
 //   end
@@ -33,6 +33,8 @@
 // value that would read back as a keyword (True, False, nil, Null), an object
 // both inherited and inline.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,30 @@
 #include "formstream/form_handler.h"
 
 namespace orv {
+
+// Where the lines of the text break. The writer breaks them so, and
+// TFormTextLineCount counts them so for whoever needs the line numbers of
+// the text without the text (the direct cut of a binary form).
+//
+// What a value stands in decides the breaks around it:
+enum class TTextNesting : uint8_t {
+  Object,      // a property of an object: "Name = value", the line ends after the value
+  List,        // a value of a list: each on a line of its own, ")" right after the last
+  Collection,  // between the items of a collection: "<", the items, ">" right after the last "end"
+  Item,        // a property of an item: as a property of an object
+};
+constexpr bool LineBreakBeforeValue(TTextNesting in) { return in == TTextNesting::List; }
+constexpr bool LineBreakAfterValue(TTextNesting in) { return in == TTextNesting::Object || in == TTextNesting::Item; }
+
+// The line breaks of the parts that are not values.
+constexpr int kObjectHeaderLineBreaks = 1;  // "object Name: Class [n]" is a line
+constexpr int kObjectEndLineBreaks = 1;     // its "end" is a line
+constexpr int kItemLineBreaks = 2;          // before "item" and after it; its "end" goes on with "item" or ">"
+
+// Binary data: "{", then a line break and up to 32 bytes as 64 hex digits
+// for each line, "}" right after the last digit.
+constexpr size_t kBinaryBytesPerLine = 32;
+constexpr size_t BinaryLineBreaks(size_t size) { return (size + kBinaryBytesPerLine - 1) / kBinaryBytesPerLine; }
 
 class TFormTextWriter : public TFormHandler {
  public:
@@ -69,12 +95,12 @@ class TFormTextWriter : public TFormHandler {
   void EndCollection() override;
 
  private:
-  enum class TFrameKind : uint8_t { List, Collection, Item };
   struct TFrame {
-    TFrameKind Kind;
-    int Indent;  // of the lines inside
+    TTextNesting Kind;  // List, Collection or Item
+    int Indent;         // of the lines inside
   };
 
+  TTextNesting Nesting() const { return FFrames.empty() ? TTextNesting::Object : FFrames.back().Kind; }
   void StartValue();
   void EndValue();
   void Spaces(int count) { FOut.append(static_cast<size_t>(count), ' '); }
@@ -95,6 +121,63 @@ class TFormTextWriter : public TFormHandler {
   std::vector<std::string> FPath;  // names of the open objects, for messages
   std::string FProperty;           // the property being written, for messages
   std::vector<uint16_t> FUnits;
+};
+
+// Counts the line breaks TFormTextWriter would write for the parts it is
+// given, without writing them: after a part, LineBreaks() is the index of
+// the line the writer is on. Checks nothing; reads no value.
+class TFormTextLineCount final : public TFormHandler {
+ public:
+  int64_t LineBreaks() const { return FLineBreaks; }
+
+  void BeginObject(const TObjectHeader&) override { FLineBreaks += kObjectHeaderLineBreaks; }
+  void EndProperties() override {}
+  void EndObject() override { FLineBreaks += kObjectEndLineBreaks; }
+  void Property(std::string_view) override {}
+  void Scalar(TValueType) override { Value(); }
+  void Integer(TValueType, int64_t) override { Value(); }
+  void Float(TValueType, TFloatBits) override { Value(); }
+  void Currency(int64_t) override { Value(); }
+  void Text(TValueType, std::string_view) override { Value(); }
+  void Ident(std::string_view) override { Value(); }
+  void Binary(std::string_view bytes) override {
+    StartValue();
+    FLineBreaks += static_cast<int64_t>(BinaryLineBreaks(bytes.size()));
+    EndValue();
+  }
+  void BeginSet() override { StartValue(); }
+  void SetElement(std::string_view) override {}
+  void EndSet() override { EndValue(); }
+  void BeginList() override { Enter(TTextNesting::List); }
+  void EndList() override { Leave(); }
+  void BeginCollection() override { Enter(TTextNesting::Collection); }
+  void BeginItem(const TItemOrder&) override {
+    FLineBreaks += kItemLineBreaks;
+    FNesting.push_back(TTextNesting::Item);
+  }
+  void EndItem() override { FNesting.pop_back(); }
+  void EndCollection() override { Leave(); }
+
+ private:
+  TTextNesting Nesting() const { return FNesting.empty() ? TTextNesting::Object : FNesting.back(); }
+  void StartValue() { FLineBreaks += LineBreakBeforeValue(Nesting()) ? 1 : 0; }
+  void EndValue() { FLineBreaks += LineBreakAfterValue(Nesting()) ? 1 : 0; }
+  void Value() {
+    StartValue();
+    EndValue();
+  }
+  // A list or a collection: a value that holds more.
+  void Enter(TTextNesting nesting) {
+    StartValue();
+    FNesting.push_back(nesting);
+  }
+  void Leave() {
+    FNesting.pop_back();
+    EndValue();
+  }
+
+  std::vector<TTextNesting> FNesting;  // empty for the properties of an object
+  int64_t FLineBreaks = 0;
 };
 
 }  // namespace orv

@@ -1,8 +1,10 @@
 // Round trips through the text form that compare values: the hand-made
-// fixtures of tests/data/forms-extra, and random value trees.
+// fixtures of tests/data/forms-extra, and random value trees. And the lines
+// of the text counted without writing it, against the text written.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "formstream/form_binary_reader.h"
 #include "formstream/form_binary_writer.h"
 #include "formstream/form_stream.h"
+#include "formstream/form_text_writer.h"
 #include "formstream/form_tree.h"
 #include "test_support.h"
 
@@ -319,6 +322,41 @@ TEST(FormRoundTripTest, RandomFormsComeBackWithTheSameValues) {
     // Once normalized, a form comes back byte for byte.
     ASSERT_EQ(FormFileToText(back), text) << "seed " << seed;
     ASSERT_EQ(WriteTree(tree), back) << "seed " << seed;
+  }
+}
+
+// The line breaks that TFormTextLineCount counts for a form, and those in
+// the text that the writer writes for it.
+struct TLineBreaks {
+  int64_t Counted = 0;
+  int64_t Written = 0;
+};
+
+TLineBreaks LineBreaksOf(TByteSpan form) {
+  TLineBreaks breaks;
+  TFormTextLineCount count;
+  ReadFormFile(form, count);
+  breaks.Counted = count.LineBreaks();
+  const std::string text = FormFileToText(form);
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++breaks.Written;
+  return breaks;
+}
+
+TEST(FormTextLineCountTest, CountsTheLineBreaksTheWriterWrites) {
+  std::vector<std::string> fixtures;
+  for (const auto& entry : std::filesystem::directory_iterator(DataPath("forms")))
+    if (entry.path().extension() == ".dfm") fixtures.push_back(entry.path().string());
+  for (const char* name : {"Scalars", "Shapes", "Strings", "Bindings"})
+    fixtures.push_back(DataPath(std::string("forms-extra/") + name + ".dfm"));
+  for (const std::string& path : fixtures) {
+    const TLineBreaks breaks = LineBreaksOf(ReadBytes(path));
+    EXPECT_EQ(breaks.Counted, breaks.Written) << path;
+  }
+  // Random forms hold every shape: lists in lists, collections in lists,
+  // items with and without an order, binary data of up to 600 bytes.
+  for (uint64_t seed = 1; seed <= 1000; ++seed) {
+    const TLineBreaks breaks = LineBreaksOf(WriteTree(TRandomForm(seed).Object(0)));
+    ASSERT_EQ(breaks.Counted, breaks.Written) << "seed " << seed;
   }
 }
 
