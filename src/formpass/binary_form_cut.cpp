@@ -8,7 +8,7 @@
 // the form is read once, the LangProps collections are taken out on the
 // way, the rest makes that trip part by part into a binary writer, and the
 // line breaks of the text are counted for the line reports instead of
-// written.
+// written, by the text writer's own layout (TFormTextLineCount).
 //
 // Whatever this way cannot be sure to do exactly as the walk does (an item
 // that is not a plain pair of a one-token text and an integer, a name or a
@@ -25,6 +25,7 @@
 #include "formstream/form_binary_writer.h"
 #include "formstream/form_names.h"
 #include "formstream/form_text_round_trip.h"
+#include "formstream/form_text_writer.h"
 
 namespace orv {
 
@@ -51,25 +52,25 @@ class TBinaryCut : public TFormHandler {
   std::string FormName;
   TBindingList Entries;
   std::vector<TTextRange> Ranges;  // lines only: where each cut starts and the line after it
-  int64_t Lines = 0;               // line breaks of the text so far
+  TFormTextLineCount Lines;        // line breaks of the text so far
 
   void BeginObject(const TObjectHeader& header) override {
+    Lines.BeginObject(header);
     if (FCutting) Refuse();
     if (!FSeenTop) {
       FSeenTop = true;
       FormName = std::string(header.Name.empty() ? header.ClassName : header.Name);
     }
     FTrip.BeginObject(header);
-    ++Lines;
   }
   void EndProperties() override {
     if (FCutting) Refuse();
     FTrip.EndProperties();
   }
   void EndObject() override {
+    Lines.EndObject();
     if (FCutting) Refuse();
     FTrip.EndObject();
-    ++Lines;
   }
 
   void Property(std::string_view name) override {
@@ -81,106 +82,100 @@ class TBinaryCut : public TFormHandler {
     }
     if (name == kLangProps) {
       FPending = true;
-      FPendingLine = Lines;
+      FPendingLine = Lines.LineBreaks();
       return;
     }
     FTrip.Property(name);
   }
 
   void Scalar(TValueType type) override {
+    Lines.Scalar(type);
     Value();
     FTrip.Scalar(type);
-    EndValue();
   }
   void Integer(TValueType type, int64_t value) override {
+    Lines.Integer(type, value);
     if (FCutting) {
       if (FItemProperties != 2 || value < INT32_MIN || value > INT32_MAX) Refuse();
       FIdent = static_cast<int32_t>(value);
-      EndValue();
       return;
     }
     Value();
     FTrip.Integer(type, value);
-    EndValue();
   }
   void Float(TValueType type, TFloatBits bits) override {
+    Lines.Float(type, bits);
     Value();
     FTrip.Float(type, bits);
-    EndValue();
   }
   void Currency(int64_t units) override {
+    Lines.Currency(units);
     Value();
     FTrip.Currency(units);
-    EndValue();
   }
   void Text(TValueType type, std::string_view bytes) override {
+    Lines.Text(type, bytes);
     if (FCutting) {
       const bool eightBit = type == TValueType::String || type == TValueType::LString;
       if (FItemProperties != 1 || !eightBit || !IsPlainToken(bytes)) Refuse();
       FName.assign(bytes);
-      EndValue();
       return;
     }
     Value();
     FTrip.Text(type, bytes);
-    EndValue();
   }
   void Ident(std::string_view name) override {
+    Lines.Ident(name);
     Value();
     FTrip.Ident(name);
-    EndValue();
   }
   void Binary(std::string_view bytes) override {
+    Lines.Binary(bytes);
     Value();
     FTrip.Binary(bytes);
-    Lines += static_cast<int64_t>((bytes.size() + 31) / 32);
-    EndValue();
   }
   void BeginSet() override {
+    Lines.BeginSet();
     Value();
     FTrip.BeginSet();
   }
   void SetElement(std::string_view name) override { FTrip.SetElement(name); }
   void EndSet() override {
+    Lines.EndSet();
     FTrip.EndSet();
-    EndValue();
   }
   void BeginList() override {
+    Lines.BeginList();
     Value();
     FTrip.BeginList();
-    FFrames.push_back(TFrame::List);
   }
   void EndList() override {
-    FFrames.pop_back();
+    Lines.EndList();
     FTrip.EndList();
-    EndValue();
   }
 
   void BeginCollection() override {
+    Lines.BeginCollection();
     if (FPending) {
       // A LangProps collection: from here up to its end nothing goes on.
       FPending = false;
       FCutting = true;
-      StartValue();
-      FFrames.push_back(TFrame::Collection);
       return;
     }
     Value();
     FTrip.BeginCollection();
-    FFrames.push_back(TFrame::Collection);
   }
   void BeginItem(const TItemOrder& order) override {
+    Lines.BeginItem(order);
     if (FCutting) {
       if (order.HasOrder) Refuse();
       FItemProperties = 0;
     } else {
       FTrip.BeginItem(order);
     }
-    Lines += 2;
-    FFrames.push_back(TFrame::Item);
   }
   void EndItem() override {
-    FFrames.pop_back();
+    Lines.EndItem();
     if (FCutting) {
       if (FItemProperties != 2) Refuse();
       Entries.push_back(TBinding{FormName + "." + FName, FIdent});
@@ -189,23 +184,19 @@ class TBinaryCut : public TFormHandler {
     FTrip.EndItem();
   }
   void EndCollection() override {
-    FFrames.pop_back();
+    Lines.EndCollection();
     if (FCutting) {
       FCutting = false;
-      EndValue();
       TTextRange range;
       range.StartLine = static_cast<int32_t>(FPendingLine);
-      range.EndLine = static_cast<int32_t>(Lines);
+      range.EndLine = static_cast<int32_t>(Lines.LineBreaks());
       Ranges.push_back(range);
       return;
     }
     FTrip.EndCollection();
-    EndValue();
   }
 
  private:
-  enum class TFrame : uint8_t { List, Collection, Item };
-
   [[noreturn]] static void Refuse() { throw ETextTripRefused(); }
 
   // Any value but a collection: a held LangProps name goes on after all.
@@ -215,19 +206,9 @@ class TBinaryCut : public TFormHandler {
       FPending = false;
       FTrip.Property(kLangProps);
     }
-    StartValue();
-  }
-  // The line breaks the text writer puts around a value: one before each
-  // value of a list, one after a property's value.
-  void StartValue() {
-    if (!FFrames.empty() && FFrames.back() == TFrame::List) ++Lines;
-  }
-  void EndValue() {
-    if (FFrames.empty() || FFrames.back() == TFrame::Item) ++Lines;
   }
 
   TFormTextRoundTrip FTrip;
-  std::vector<TFrame> FFrames;
   bool FSeenTop = false;
   bool FPending = false;  // a property LangProps whose value has not come yet
   int64_t FPendingLine = 0;
@@ -255,13 +236,13 @@ std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, T
   } catch (const Exception&) {
     return std::nullopt;
   }
-  if (cut.Lines > INT32_MAX) return std::nullopt;
+  if (cut.Lines.LineBreaks() > INT32_MAX) return std::nullopt;
 
   // The walk stands on a token of every line but the last, except the lines
   // inside a cut after its first; it reports every tenth one.
   FFormName = cut.FormName;
   if (FObserver) {
-    const auto lastShown = static_cast<int32_t>(cut.Lines) - 2;
+    const auto lastShown = static_cast<int32_t>(cut.Lines.LineBreaks()) - 2;
     auto range = cut.Ranges.begin();
     for (int32_t line = 0; line <= lastShown; line += 10) {
       while (range != cut.Ranges.end() && range->EndLine <= line) ++range;
