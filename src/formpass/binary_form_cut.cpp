@@ -10,11 +10,17 @@
 // line breaks of the text are counted for the line reports instead of
 // written, by the text writer's own layout (TFormTextLineCount).
 //
-// Whatever this way cannot be sure to do exactly as the walk does (an item
-// that is not a plain pair of a one-token text and an integer, a name or a
-// value the text form refuses, a damaged stream) makes it give up with
-// nothing appended and nothing reported; the text way then does the work,
-// and gives the error messages.
+// Whatever this way cannot be sure to do exactly as the walk does makes it
+// give up, with nothing appended and nothing reported; the text way then
+// does the work, and gives the error messages. It gives up on
+//   - an item of a LangProps collection that is not a plain pair: an order
+//     value, other than two properties, a property name that is no
+//     identifier, a first value that is not an 8-bit text of one token, a
+//     second value that is not an integer of 32 bits (TLangPropsItem);
+//   - any other value, or an object, inside a LangProps collection;
+//   - a name or a value that the text form refuses (TFormTextRoundTrip);
+//   - a damaged stream (ReadFormFile);
+//   - a text of more lines than a line number holds.
 
 #include <algorithm>
 #include <climits>
@@ -31,7 +37,18 @@ namespace orv {
 
 namespace {
 
-constexpr std::string_view kLangProps = "LangProps";
+// Gives up on the form: the text way takes it.
+[[noreturn]] void Refuse() { throw ETextTripRefused(); }
+
+// Whether the form file holds the bytes of a property named LangProps: its
+// name stored as a short string, a length byte and the name. A form without
+// them has nothing to cut.
+bool MayHoldLangProps(TByteSpan formFile) {
+  static constexpr uint8_t kStoredName[] = {9, 'L', 'a', 'n', 'g', 'P', 'r', 'o', 'p', 's'};
+  static_assert(sizeof kStoredName == kLangProps.size() + 1);
+  return std::search(formFile.begin(), formFile.end(), std::begin(kStoredName), std::end(kStoredName)) !=
+         formFile.end();
+}
 
 // Whether an item's first value reads as one token of the walk, whose text
 // without its quotes is the value itself: no blank, control character,
@@ -40,218 +57,249 @@ bool IsPlainToken(std::string_view bytes) {
   if (bytes.empty()) return false;
   for (char c : bytes) {
     const auto code = static_cast<unsigned char>(c);
-    if (code <= ' ' || c == '=' || c == '<' || c == '>' || c == ':' || c == '\'') return false;
+    if (code <= ' ' || c == '\'' || kFormDelimiters.find(c) != std::string_view::npos) return false;
   }
   return true;
 }
 
-class TBinaryCut : public TFormHandler {
+// One item of a LangProps collection as the walk takes it, by position:
+//   item
+//     <name> = 'Button1.Caption'     an 8-bit text of one token
+//     <name> = 12                    an integer of 32 bits
+//   end
+// The names are skipped but must be identifiers for the text to hold them.
+// Anything else in an item makes the cut give up.
+class TLangPropsItem {
  public:
-  explicit TBinaryCut(TFormHandler& target) : FTrip(target) {}
-
-  std::string FormName;
-  TBindingList Entries;
-  std::vector<TTextRange> Ranges;  // lines only: where each cut starts and the line after it
-  TFormTextLineCount Lines;        // line breaks of the text so far
-
-  void BeginObject(const TObjectHeader& header) override {
-    Lines.BeginObject(header);
-    if (FCutting) Refuse();
-    if (!FSeenTop) {
-      FSeenTop = true;
-      FormName = std::string(header.Name.empty() ? header.ClassName : header.Name);
-    }
-    FTrip.BeginObject(header);
+  void Begin(const TItemOrder& order) {
+    if (order.HasOrder) Refuse();
+    FProperties = 0;
   }
-  void EndProperties() override {
-    if (FCutting) Refuse();
-    FTrip.EndProperties();
+  void Property(std::string_view name) {
+    if (!IsFormIdent(name) || ++FProperties > 2) Refuse();
   }
-  void EndObject() override {
-    Lines.EndObject();
-    if (FCutting) Refuse();
-    FTrip.EndObject();
+  void Text(TValueType type, std::string_view bytes) {
+    const bool eightBit = type == TValueType::String || type == TValueType::LString;
+    if (FProperties != 1 || !eightBit || !IsPlainToken(bytes)) Refuse();
+    FName.assign(bytes);
   }
-
-  void Property(std::string_view name) override {
-    if (FCutting) {
-      // The walk skips the names of an item's two properties, but the text
-      // must hold them.
-      if (!IsFormIdent(name) || ++FItemProperties > 2) Refuse();
-      return;
-    }
-    if (name == kLangProps) {
-      FPending = true;
-      FPendingLine = Lines.LineBreaks();
-      return;
-    }
-    FTrip.Property(name);
+  void Integer(int64_t value) {
+    if (FProperties != 2 || value < INT32_MIN || value > INT32_MAX) Refuse();
+    FIdent = static_cast<int32_t>(value);
   }
-
-  void Scalar(TValueType type) override {
-    Lines.Scalar(type);
-    Value();
-    FTrip.Scalar(type);
-  }
-  void Integer(TValueType type, int64_t value) override {
-    Lines.Integer(type, value);
-    if (FCutting) {
-      if (FItemProperties != 2 || value < INT32_MIN || value > INT32_MAX) Refuse();
-      FIdent = static_cast<int32_t>(value);
-      return;
-    }
-    Value();
-    FTrip.Integer(type, value);
-  }
-  void Float(TValueType type, TFloatBits bits) override {
-    Lines.Float(type, bits);
-    Value();
-    FTrip.Float(type, bits);
-  }
-  void Currency(int64_t units) override {
-    Lines.Currency(units);
-    Value();
-    FTrip.Currency(units);
-  }
-  void Text(TValueType type, std::string_view bytes) override {
-    Lines.Text(type, bytes);
-    if (FCutting) {
-      const bool eightBit = type == TValueType::String || type == TValueType::LString;
-      if (FItemProperties != 1 || !eightBit || !IsPlainToken(bytes)) Refuse();
-      FName.assign(bytes);
-      return;
-    }
-    Value();
-    FTrip.Text(type, bytes);
-  }
-  void Ident(std::string_view name) override {
-    Lines.Ident(name);
-    Value();
-    FTrip.Ident(name);
-  }
-  void Binary(std::string_view bytes) override {
-    Lines.Binary(bytes);
-    Value();
-    FTrip.Binary(bytes);
-  }
-  void BeginSet() override {
-    Lines.BeginSet();
-    Value();
-    FTrip.BeginSet();
-  }
-  void SetElement(std::string_view name) override { FTrip.SetElement(name); }
-  void EndSet() override {
-    Lines.EndSet();
-    FTrip.EndSet();
-  }
-  void BeginList() override {
-    Lines.BeginList();
-    Value();
-    FTrip.BeginList();
-  }
-  void EndList() override {
-    Lines.EndList();
-    FTrip.EndList();
-  }
-
-  void BeginCollection() override {
-    Lines.BeginCollection();
-    if (FPending) {
-      // A LangProps collection: from here up to its end nothing goes on.
-      FPending = false;
-      FCutting = true;
-      return;
-    }
-    Value();
-    FTrip.BeginCollection();
-  }
-  void BeginItem(const TItemOrder& order) override {
-    Lines.BeginItem(order);
-    if (FCutting) {
-      if (order.HasOrder) Refuse();
-      FItemProperties = 0;
-    } else {
-      FTrip.BeginItem(order);
-    }
-  }
-  void EndItem() override {
-    Lines.EndItem();
-    if (FCutting) {
-      if (FItemProperties != 2) Refuse();
-      Entries.push_back(TBinding{FormName + "." + FName, FIdent});
-      return;
-    }
-    FTrip.EndItem();
-  }
-  void EndCollection() override {
-    Lines.EndCollection();
-    if (FCutting) {
-      FCutting = false;
-      TTextRange range;
-      range.StartLine = static_cast<int32_t>(FPendingLine);
-      range.EndLine = static_cast<int32_t>(Lines.LineBreaks());
-      Ranges.push_back(range);
-      return;
-    }
-    FTrip.EndCollection();
+  TBinding End(const std::string& formName) const {
+    if (FProperties != 2) Refuse();
+    return TBinding{formName + "." + FName, FIdent};
   }
 
  private:
-  [[noreturn]] static void Refuse() { throw ETextTripRefused(); }
-
-  // Any value but a collection: a held LangProps name goes on after all.
-  void Value() {
-    if (FCutting) Refuse();
-    if (FPending) {
-      FPending = false;
-      FTrip.Property(kLangProps);
-    }
-  }
-
-  TFormTextRoundTrip FTrip;
-  bool FSeenTop = false;
-  bool FPending = false;  // a property LangProps whose value has not come yet
-  int64_t FPendingLine = 0;
-  bool FCutting = false;  // inside a LangProps collection
-  int FItemProperties = 0;
+  int FProperties = 0;  // seen so far
   std::string FName;
   int32_t FIdent = 0;
 };
 
+// Reads a form once: every part goes on to the line count, and every part
+// outside a LangProps collection makes the trip through the text into the
+// target; the LangProps collections give bindings and the lines they cover.
+class TBinaryCut : public TFormHandler {
+ public:
+  explicit TBinaryCut(TFormHandler& target) : FTrip(target) {}
+
+  const std::string& FormName() const { return FFormName; }
+  const TBindingList& Entries() const { return FEntries; }
+  // Lines only: where each cut starts and the line after it.
+  const std::vector<TTextRange>& Cuts() const { return FCuts; }
+  // The index of the last line of the text: the one its last line break ends.
+  int32_t LastLine() const { return static_cast<int32_t>(FLines.LineBreaks()) - 1; }
+  // Gives up on a text of more lines than a line number holds.
+  void CheckLineCount() const {
+    if (FLines.LineBreaks() > INT32_MAX) Refuse();
+  }
+
+  void BeginObject(const TObjectHeader& header) override {
+    FLines.BeginObject(header);
+    RefuseInsideCut();
+    TakeFormName(header);
+    FTrip.BeginObject(header);
+  }
+  void EndProperties() override {
+    RefuseInsideCut();
+    FTrip.EndProperties();
+  }
+  void EndObject() override {
+    FLines.EndObject();
+    RefuseInsideCut();
+    FTrip.EndObject();
+  }
+
+  void Property(std::string_view name) override {
+    if (FCutting) return FItem.Property(name);
+    if (name == kLangProps) return HoldLangProps();
+    FTrip.Property(name);
+  }
+
+  void Scalar(TValueType type) override {
+    FLines.Scalar(type);
+    PassValue();
+    FTrip.Scalar(type);
+  }
+  void Integer(TValueType type, int64_t value) override {
+    FLines.Integer(type, value);
+    if (FCutting) return FItem.Integer(value);
+    PassValue();
+    FTrip.Integer(type, value);
+  }
+  void Float(TValueType type, TFloatBits bits) override {
+    FLines.Float(type, bits);
+    PassValue();
+    FTrip.Float(type, bits);
+  }
+  void Currency(int64_t units) override {
+    FLines.Currency(units);
+    PassValue();
+    FTrip.Currency(units);
+  }
+  void Text(TValueType type, std::string_view bytes) override {
+    FLines.Text(type, bytes);
+    if (FCutting) return FItem.Text(type, bytes);
+    PassValue();
+    FTrip.Text(type, bytes);
+  }
+  void Ident(std::string_view name) override {
+    FLines.Ident(name);
+    PassValue();
+    FTrip.Ident(name);
+  }
+  void Binary(std::string_view bytes) override {
+    FLines.Binary(bytes);
+    PassValue();
+    FTrip.Binary(bytes);
+  }
+  void BeginSet() override {
+    FLines.BeginSet();
+    PassValue();
+    FTrip.BeginSet();
+  }
+  void SetElement(std::string_view name) override { FTrip.SetElement(name); }
+  void EndSet() override {
+    FLines.EndSet();
+    FTrip.EndSet();
+  }
+  void BeginList() override {
+    FLines.BeginList();
+    PassValue();
+    FTrip.BeginList();
+  }
+  void EndList() override {
+    FLines.EndList();
+    FTrip.EndList();
+  }
+
+  void BeginCollection() override {
+    FLines.BeginCollection();
+    if (FHeld) return BeginCut();
+    PassValue();
+    FTrip.BeginCollection();
+  }
+  void BeginItem(const TItemOrder& order) override {
+    FLines.BeginItem(order);
+    if (FCutting) return FItem.Begin(order);
+    FTrip.BeginItem(order);
+  }
+  void EndItem() override {
+    FLines.EndItem();
+    if (FCutting) return FEntries.push_back(FItem.End(FFormName));
+    FTrip.EndItem();
+  }
+  void EndCollection() override {
+    FLines.EndCollection();
+    if (FCutting) return EndCut();
+    FTrip.EndCollection();
+  }
+
+ private:
+  // Inside a LangProps collection only items and their two values may come.
+  void RefuseInsideCut() const {
+    if (FCutting) Refuse();
+  }
+  // The form's name is the top object's name, or its class when it has none.
+  void TakeFormName(const TObjectHeader& header) {
+    if (FSeenTop) return;
+    FSeenTop = true;
+    FFormName = std::string(header.Name.empty() ? header.ClassName : header.Name);
+  }
+  // A property LangProps is held back: a collection as its value is cut,
+  // from the property's line on.
+  void HoldLangProps() {
+    FHeld = true;
+    FCutStart = FLines.LineBreaks();
+  }
+  // Any value but a collection goes on, and a held LangProps name with it.
+  void PassValue() {
+    RefuseInsideCut();
+    if (!FHeld) return;
+    FHeld = false;
+    FTrip.Property(kLangProps);
+  }
+  // From the collection of a held LangProps up to its end nothing goes on.
+  void BeginCut() {
+    FHeld = false;
+    FCutting = true;
+  }
+  // The cut covers the lines up to the one after the collection.
+  void EndCut() {
+    FCutting = false;
+    TTextRange cut;
+    cut.StartLine = static_cast<int32_t>(FCutStart);
+    cut.EndLine = static_cast<int32_t>(FLines.LineBreaks());
+    FCuts.push_back(cut);
+  }
+
+  TFormTextRoundTrip FTrip;
+  TFormTextLineCount FLines;
+  std::string FFormName;
+  TBindingList FEntries;
+  std::vector<TTextRange> FCuts;
+  bool FSeenTop = false;
+  bool FHeld = false;  // a property LangProps whose value has not come yet
+  int64_t FCutStart = 0;
+  bool FCutting = false;  // inside a LangProps collection
+  TLangPropsItem FItem;
+};
+
+// The line reports of the walk: it stands on a token of every line but the
+// last, except the lines inside a cut after its first, and reports every
+// kLineReportStep-th line it stands on.
+void ReportLines(TFormPassObserver& observer, int32_t lastLine, const std::vector<TTextRange>& cuts) {
+  auto cut = cuts.begin();
+  for (int32_t line = 0; line < lastLine; line += kLineReportStep) {
+    while (cut != cuts.end() && cut->EndLine <= line) ++cut;
+    if (cut != cuts.end() && cut->StartLine < line) continue;
+    observer.LineChanged(line);
+  }
+}
+
 }  // namespace
 
 std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries) {
-  // A property named LangProps is stored as its length byte and its name:
-  // a form without those bytes has nothing to cut and keeps its own bytes,
-  // so nothing needs writing; it is still read for what the walk checks.
-  static constexpr uint8_t kStoredName[] = {9, 'L', 'a', 'n', 'g', 'P', 'r', 'o', 'p', 's'};
-  const bool mayCut =
-      std::search(formFile.begin(), formFile.end(), std::begin(kStoredName), std::end(kStoredName)) != formFile.end();
+  // A form without a stored LangProps name keeps its own bytes, so nothing
+  // needs writing; it is still read for what the walk checks.
+  const bool mayCut = MayHoldLangProps(formFile);
   std::optional<TFormBinaryWriter> writer;
   TFormNullHandler nothing;
   if (mayCut) writer.emplace(formFile.size() + 64);
   TBinaryCut cut(mayCut ? static_cast<TFormHandler&>(*writer) : nothing);
   try {
     ReadFormFile(formFile, cut);
+    cut.CheckLineCount();
   } catch (const Exception&) {
     return std::nullopt;
   }
-  if (cut.Lines.LineBreaks() > INT32_MAX) return std::nullopt;
 
-  // The walk stands on a token of every line but the last, except the lines
-  // inside a cut after its first; it reports every tenth one.
-  FFormName = cut.FormName;
-  if (FObserver) {
-    const auto lastShown = static_cast<int32_t>(cut.Lines.LineBreaks()) - 2;
-    auto range = cut.Ranges.begin();
-    for (int32_t line = 0; line <= lastShown; line += 10) {
-      while (range != cut.Ranges.end() && range->EndLine <= line) ++range;
-      if (range != cut.Ranges.end() && range->StartLine < line) continue;
-      FObserver->LineChanged(line);
-    }
-  }
-  entries.insert(entries.end(), cut.Entries.begin(), cut.Entries.end());
-  if (cut.Ranges.empty()) return TBytes(formFile.begin(), formFile.end());
+  FFormName = cut.FormName();
+  if (FObserver) ReportLines(*FObserver, cut.LastLine(), cut.Cuts());
+  entries.insert(entries.end(), cut.Entries().begin(), cut.Entries().end());
+  if (cut.Cuts().empty()) return TBytes(formFile.begin(), formFile.end());
   return writer->Take();
 }
 

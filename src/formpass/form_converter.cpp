@@ -8,9 +8,6 @@ namespace orv {
 
 namespace {
 
-constexpr char kFormDelimiters[] = "=<>:";
-constexpr char kLangProps[] = "LangProps";
-
 // Whether the parser stands on a LangProps property: the unquoted name as the
 // first token of its line, followed on that line by "=" and "<".
 bool AtLangPropsProperty(const TStringsParser& parser, const std::vector<std::string>& lines) {
@@ -37,7 +34,7 @@ int TFormConverter::CutFormText(std::vector<std::string>& lines, TBindingList& e
 
 std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::string>& lines, TBindingList& entries) {
   TStringsParser parser(lines);
-  parser.FDelimiters = kFormDelimiters;
+  parser.FDelimiters = std::string(kFormDelimiters);
   parser.First();
   FFormName = parser.Next();
 
@@ -46,7 +43,7 @@ std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::str
   std::vector<TTextRange> ranges;
   int32_t shownLine = -1;
   while (!parser.Eof()) {
-    if (parser.Line() % 10 == 0 && parser.Line() != shownLine) {
+    if (parser.Line() % kLineReportStep == 0 && parser.Line() != shownLine) {
       shownLine = parser.Line();
       if (FObserver) FObserver->LineChanged(shownLine);
     }

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formpass/bindings.h"
@@ -46,6 +47,13 @@
 #include "platform/bytes.h"
 
 namespace orv {
+
+// What the walk over the form text looks for: the property that holds a
+// form's bindings, and the characters that are tokens by themselves.
+inline constexpr std::string_view kLangProps = "LangProps";
+inline constexpr std::string_view kFormDelimiters = "=<>:";
+// The walk reports every tenth line it reaches (0, 10, 20, ...).
+inline constexpr int32_t kLineReportStep = 10;
 
 class TFormConverter {
  public:

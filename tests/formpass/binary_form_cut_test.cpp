@@ -284,6 +284,29 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          h.EndCollection();
        },
        nullptr, false},
+      {"an item of one property",
+       [](TFormHandler& h) {
+         h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
+         Str(h, "Prop", "A.Caption");
+         h.EndItem(), h.EndCollection();
+       },
+       nullptr, false},
+      {"a wide text as the name",
+       [](TFormHandler& h) {
+         h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
+         Str(h, "Prop", "\x2D\x4E", TValueType::WString);  // U+4E2D, which the text writes #20013
+         Int(h, "LangID", 1);
+         h.EndItem(), h.EndCollection();
+       },
+       nullptr, false},
+      {"a list as an item's value",
+       [](TFormHandler& h) {
+         h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
+         Str(h, "Prop", "A.Caption");
+         h.Property("LangID"), h.BeginList(), h.EndList();
+         h.EndItem(), h.EndCollection();
+       },
+       nullptr, false},
       {"a name with a blank",
        [](TFormHandler& h) { h.Property("LangProps"), h.BeginCollection(), Item(h, "A B", 1), h.EndCollection(); },
        nullptr, false},
