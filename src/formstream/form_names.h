@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace orv {
 
 inline bool IsIdentStart(unsigned char c) {
@@ -24,10 +26,7 @@ inline bool IsFormIdent(std::string_view name) {
 // True, False, nil or Null, in any case.
 inline bool IsKeywordValue(std::string_view name) {
   for (std::string_view keyword : {"true", "false", "nil", "null"}) {
-    if (name.size() != keyword.size()) continue;
-    size_t i = 0;
-    while (i < name.size() && (name[i] | 0x20) == keyword[i]) ++i;
-    if (i == name.size()) return true;
+    if (SameTextAscii(name, keyword)) return true;
   }
   return false;
 }

@@ -259,23 +259,23 @@ void TFormTextWriter::EndSet() {
   EndValue();
 }
 
-void TFormTextWriter::BeginList() {
+void TFormTextWriter::OpenNesting(TTextNesting nesting, char bracket) {
   StartValue();
-  FOut.push_back('(');
-  FFrames.push_back({TTextNesting::List, FLineIndent + 2});
+  FOut.push_back(bracket);
+  FFrames.push_back({nesting, FLineIndent + 2});
 }
 
-void TFormTextWriter::EndList() {
+void TFormTextWriter::CloseNesting(char bracket) {
   FFrames.pop_back();
-  FOut.push_back(')');
+  FOut.push_back(bracket);
   EndValue();
 }
 
-void TFormTextWriter::BeginCollection() {
-  StartValue();
-  FOut.push_back('<');
-  FFrames.push_back({TTextNesting::Collection, FLineIndent + 2});
-}
+void TFormTextWriter::BeginList() { OpenNesting(TTextNesting::List, '('); }
+
+void TFormTextWriter::EndList() { CloseNesting(')'); }
+
+void TFormTextWriter::BeginCollection() { OpenNesting(TTextNesting::Collection, '<'); }
 
 void TFormTextWriter::BeginItem(const TItemOrder& order) {
   // Its kItemLineBreaks: one ends the line of "<" or of the last item's
@@ -299,10 +299,6 @@ void TFormTextWriter::EndItem() {
   FOut.append("end");
 }
 
-void TFormTextWriter::EndCollection() {
-  FFrames.pop_back();
-  FOut.push_back('>');
-  EndValue();
-}
+void TFormTextWriter::EndCollection() { CloseNesting('>'); }
 
 }  // namespace orv

@@ -103,6 +103,10 @@ class TFormTextWriter : public TFormHandler {
   TTextNesting Nesting() const { return FFrames.empty() ? TTextNesting::Object : FFrames.back().Kind; }
   void StartValue();
   void EndValue();
+  // A list or a collection: its opening bracket, and the frame its values
+  // or items are written in; closing pops the frame.
+  void OpenNesting(TTextNesting nesting, char bracket);
+  void CloseNesting(char bracket);
   void Spaces(int count) { FOut.append(static_cast<size_t>(count), ' '); }
   void NewLine() { FOut.append("\r\n"); }
   void AppendInteger(int64_t value);
