@@ -197,9 +197,13 @@ TEST(FaultInjectionTest, FileSizeLimitPartWay) {
 // a given file, by the user the run works as (uid 65534 when the tests run
 // as root, since root passes every permission check). A file that no longer
 // holds the bytes the run worked from is not overwritten; every file stays
-// as it was.
+// as it was. The fixtures a change puts in are read before: that user need
+// not be able to read the checkout.
 TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
   const std::string changedSince = " has changed since it was read; nothing was written";
+  const TBytes truncated = ReadBytes(DataPath("forms-extra/Truncated.dfm"));
+  const TBytes form5 = ReadBytes(DataPath("forms/Form5.dfm"));
+  const TBytes form2 = ReadBytes(DataPath("forms/Form2.dfm"));
   struct Case {
     const char* name;
     const char* file;  // the file whose writing the change comes before
@@ -231,25 +235,21 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
        0},
       {"form file damaged",
        "src/B.dfm",
-       [](TProject& p) {
-         fs::copy_file(DataPath("forms-extra/Truncated.dfm"), p / "src/B.dfm", fs::copy_options::overwrite_existing);
-       },
+       [&](TProject& p) { WriteBytes(p / "src/B.dfm", truncated); },
        "{}" + changedSince,
        {},
        {"src/B.dfm"},
        0},
       {"form file replaced by another form",
        "src/B.dfm",
-       [](TProject& p) {
-         fs::copy_file(DataPath("forms/Form5.dfm"), p / "src/B.dfm", fs::copy_options::overwrite_existing);
-       },
+       [&](TProject& p) { WriteBytes(p / "src/B.dfm", form5); },
        "{}" + changedSince,
        {},
        {"src/B.dfm"},
        0},
       {"form file written again with the same bytes",
        "src/B.dfm",
-       [](TProject& p) { WriteBytes(p / "src/B.dfm", ReadBytes(DataPath("forms/Form2.dfm"))); },
+       [&](TProject& p) { WriteBytes(p / "src/B.dfm", form2); },
        "",
        {},
        {},

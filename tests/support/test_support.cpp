@@ -12,9 +12,11 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace orv::test {
 
@@ -49,7 +51,26 @@ std::string DataPath(const std::string& relative) { return DataDir() + "\\" + re
 
 #else
 
-std::string DataPath(const std::string& relative) { return std::string(ORV_TEST_DATA) + "/" + relative; }
+namespace {
+
+// Set while a body of RunUnprivileged runs.
+bool gUnprivileged = false;
+
+class TUnprivilegedScope {
+ public:
+  TUnprivilegedScope() { gUnprivileged = true; }
+  ~TUnprivilegedScope() { gUnprivileged = false; }
+};
+
+}  // namespace
+
+std::string DataPath(const std::string& relative) {
+  // The fixtures lie in the checkout, which need not be open to the
+  // unprivileged user: failing here on every machine keeps a test from
+  // passing only where the checkout happens to be readable.
+  if (gUnprivileged) throw std::logic_error("the unprivileged user reads the fixture " + relative + "; copy it before");
+  return std::string(ORV_TEST_DATA) + "/" + relative;
+}
 
 #endif
 
@@ -149,7 +170,10 @@ int RunUnprivileged(const std::function<int()>& body) { return body(); }
 #else
 
 int RunUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) return body();
+  if (::geteuid() != 0) {
+    TUnprivilegedScope scope;
+    return body();
+  }
   ::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid < 0) return -1;
@@ -157,9 +181,13 @@ int RunUnprivileged(const std::function<int()>& body) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
         ::setresuid(65534, 65534, 65534) != 0)
       ::_exit(125);
+    gUnprivileged = true;
     int result = 1;
     try {
       result = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      result = 124;
     } catch (...) {
       result = 124;
     }

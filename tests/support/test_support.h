@@ -44,6 +44,10 @@ class TTempDir {
 // Runs Body in a child process as the unprivileged user 65534 when this
 // process is root, and as this user otherwise. Body returns 0 on success;
 // the result is what it returned, or -1 when the child did not end normally.
+// Body works on scratch directories only: the checkout and the build
+// directory may be closed to that user, so whatever it needs from the
+// fixtures is read or copied before. On POSIX, DataPath throws inside Body to
+// keep it so.
 int RunUnprivileged(const std::function<int()>& body);
 
 }  // namespace orv::test
