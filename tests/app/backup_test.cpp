@@ -24,11 +24,6 @@ using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
 
-class FileFaultsGuard {
- public:
-  ~FileFaultsGuard() { FileFaults() = TFileFaults(); }
-};
-
 TEST(BackupTest, HoldsEveryByteOfEveryFile) {
   TTempDir project;
   std::vector<std::string> names;
@@ -120,7 +115,7 @@ TEST(BackupTest, FailureLeavesNoCopy) {
 
   EXPECT_THROW(MakeBackups(root / "file/backup", items), EFCreateError);
   {
-    FileFaultsGuard guard;
+    test::TFileFaultsGuard guard;
     FileFaults().FailWriteAfter = 1000;
     EXPECT_THROW(MakeBackups(root / "backup", items), EWriteError);
   }

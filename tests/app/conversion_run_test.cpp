@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "formpass/form_converter.h"
 #include "formstream/form_stream.h"
@@ -29,33 +28,10 @@ using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
 
-// The form fixtures: every NAME.dfm of tests/data/forms with NAME.expected.dfm.
-std::vector<std::string> FormNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(DataPath("forms"))) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(".dfm") && name.find('.') == name.size() - 4) names.push_back(name.substr(0, name.size() - 4));
-  }
-  return names;
-}
-
-// "name<TAB>value" lines.
-std::vector<std::pair<std::string, std::string>> ReadTsv(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> rows;
-  std::istringstream in(AsString(ReadBytes(path)));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const size_t tab = line.find('\t');
-    rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-  }
-  return rows;
-}
-
 TBindingList ReadBindings(const std::string& path) {
   TBindingList entries;
-  for (const auto& [name, value] : ReadTsv(path)) entries.push_back({name, static_cast<int32_t>(std::stol(value))});
+  for (const auto& [name, value] : test::ReadTsv(path))
+    entries.push_back({name, static_cast<int32_t>(std::stol(value))});
   return entries;
 }
 
@@ -97,19 +73,6 @@ class TProject {
   TTempDir FDir;
 };
 
-std::string Utf8ToLatin1(const std::string& text) {
-  std::string latin1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < text.size()) {
-      latin1 += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-    } else {
-      latin1 += text[i];
-    }
-  }
-  return latin1;
-}
-
 const char* const kOldLangFiles[] = {"Example", "Order", "Mixed", "Shared", "Empty"};
 
 // The identifier table of each old fixture once converted: number and text, in order.
@@ -120,8 +83,8 @@ std::vector<std::pair<uint16_t, std::string>> ExpectedIdents(const std::string& 
   if (name == "Empty") return {};
   // The texts of Mixed are Latin-1 characters written in UTF-8; the file holds them as Latin-1 bytes.
   std::vector<std::pair<uint16_t, std::string>> idents;
-  for (const auto& [number, text] : ReadTsv(DataPath("lang/Mixed.expected.tsv")))
-    idents.emplace_back(static_cast<uint16_t>(std::stoul(number)), Utf8ToLatin1(text));
+  for (const auto& [number, text] : test::ReadTsv(DataPath("lang/Mixed.expected.tsv")))
+    idents.emplace_back(static_cast<uint16_t>(std::stoul(number)), test::Utf8ToLatin1(text));
   return idents;
 }
 
@@ -165,7 +128,7 @@ class TRecordingObserver : public TRunObserver {
 
 TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
   TProject project;
-  std::vector<std::string> forms = FormNames();
+  std::vector<std::string> forms = test::FixtureNames("forms", ".dfm");
   ASSERT_GE(forms.size(), 13u);
   for (const std::string& name : forms) project.AddForm("forms/" + name + ".dfm", name + ".dfm");
   for (const char* name : kOldLangFiles)
@@ -239,7 +202,7 @@ class TSequence : public TRunObserver {
 // stops the run.
 TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   TProject project;
-  std::vector<std::string> forms = FormNames();
+  std::vector<std::string> forms = test::FixtureNames("forms", ".dfm");
   for (const std::string& name : forms) project.AddForm("forms/" + name + ".dfm", name + ".dfm");
   project.AddLang("lang/Example.lng", "Example.lng");
   std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });

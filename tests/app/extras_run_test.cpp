@@ -27,21 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::AsBytes;
 using test::AsString;
+using test::CrLfToLf;
 using test::DataPath;
+using test::kBom;
+using test::Latin1ToUtf8;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
-
-const std::string kBom = "\xEF\xBB\xBF";
-
-using test::Latin1ToUtf8;
-
-std::string WithoutCr(const std::string& text) {
-  std::string lf;
-  for (const char c : text)
-    if (c != '\r') lf += c;
-  return lf;
-}
 
 // Every file under Root with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
@@ -67,7 +59,7 @@ struct TTextProject {
     const std::string form2 = AsString(ReadBytes(DataPath("forms/Form2.txt")));
     const std::string form3 = AsString(ReadBytes(DataPath("forms/Form3.txt")));
     Add(Source + "/Form1.dfm", form1);
-    Add(Source + "/Form2.dfm", WithoutCr(form2));
+    Add(Source + "/Form2.dfm", CrLfToLf(form2));
     Add(Source + "/Form3.dfm", kBom + Latin1ToUtf8(form3));
     Add(Lang + "/Example.lng", AsString(ReadBytes(DataPath("lang/Example.lng"))));
   }

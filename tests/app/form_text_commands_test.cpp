@@ -63,7 +63,7 @@ TEST(FormTextFileTest, TextFormsOfEveryEncoding) {
     const std::string text = AsString(ReadBytes(DataPath(std::string("forms/") + name + ".txt")));
     const TBytes form = ReadBytes(DataPath(std::string("forms/") + name + ".dfm"));
     EXPECT_TRUE(TextFormToFormFile(AsBytes(text), 1252) == form);
-    EXPECT_TRUE(TextFormToFormFile(AsBytes("\xEF\xBB\xBF" + Latin1ToUtf8(text)), 1252) == form);
+    EXPECT_TRUE(TextFormToFormFile(AsBytes(test::kBom + Latin1ToUtf8(text)), 1252) == form);
     EXPECT_TRUE(TextFormToFormFile(AsBytes(Latin1ToUtf8(text)), 1252) == form);
   }
   EXPECT_TRUE(TextFormToFormFile(AsBytes("\xEF\xBB\xBFobject F: TF\n  Caption = '\xD0\x9A'\nend\n"), 1251) ==

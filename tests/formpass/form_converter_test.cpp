@@ -20,6 +20,7 @@ namespace {
 
 using test::AsString;
 using test::DataPath;
+using test::FixtureNames;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
@@ -37,20 +38,6 @@ TBindingList ReadBindings(const std::string& path) {
     entries.push_back(TBinding{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
   }
   return entries;
-}
-
-// The names of the fixtures of a directory under tests/data with the given
-// ending, without it, sorted.
-std::vector<std::string> FixtureNames(const std::string& dir, const std::string& ending) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(DataPath(dir))) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > ending.size() && name.ends_with(ending) && name.find('.') == name.size() - ending.size()) {
-      names.push_back(name.substr(0, name.size() - ending.size()));
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Whether a line holds a LangProps property as the form pass takes it.
@@ -245,11 +232,6 @@ TEST(FormConverterTest, ReportsEveryTenthLine) {
 
 // The whole pass on form files.
 
-class FileFaultsGuard {
- public:
-  ~FileFaultsGuard() { FileFaults() = TFileFaults(); }
-};
-
 TLines TrimmedLines(const TLines& lines) {
   TLines trimmed;
   for (const std::string& line : lines) {
@@ -417,7 +399,7 @@ TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
 }
 
 TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
-  FileFaultsGuard guard;
+  test::TFileFaultsGuard guard;
   TTempDir dir;
   const std::string form = dir / "Form2.dfm";
   const TBytes original = ReadBytes(DataPath("forms/Form2.dfm"));

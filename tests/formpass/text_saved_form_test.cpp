@@ -21,12 +21,13 @@ namespace {
 
 using test::AsBytes;
 using test::AsString;
+using test::CrLfToLf;
 using test::DataPath;
+using test::kBom;
+using test::Latin1ToUtf8;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
-
-const std::string kBom = "\xEF\xBB\xBF";
 
 TBindingList ReadBindings(const std::string& path) {
   TBindingList entries;
@@ -39,17 +40,6 @@ TBindingList ReadBindings(const std::string& path) {
     entries.push_back(TBinding{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
   }
   return entries;
-}
-
-using test::Latin1ToUtf8;
-
-std::string CrLfToLf(const std::string& text) {
-  std::string lf;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    lf += text[i];
-  }
-  return lf;
 }
 
 // The cut made another way: from each "LangProps = <" that begins a line

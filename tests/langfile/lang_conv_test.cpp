@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -69,29 +68,11 @@ std::vector<TIdent> IdentsOf(const TzLangFile& file) {
   return idents;
 }
 
-// The characters of a UTF-8 text that Latin-1 holds, as Latin-1 bytes.
-std::string Utf8ToLatin1(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
-      out += static_cast<char>(((c & 0x03) << 6) | (static_cast<uint8_t>(text[++i]) & 0x3F));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 // The expected table: number, tab, text (the texts are Latin-1 characters written in UTF-8).
 std::vector<TIdent> ReadExpectedTsv(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
   std::vector<TIdent> idents;
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t tab = line.find('\t');
-    idents.push_back({static_cast<uint16_t>(std::stoi(line.substr(0, tab))), Utf8ToLatin1(line.substr(tab + 1))});
-  }
+  for (const auto& [number, text] : test::ReadTsv(path))
+    idents.push_back({static_cast<uint16_t>(std::stoi(number)), test::Utf8ToLatin1(text)});
   return idents;
 }
 

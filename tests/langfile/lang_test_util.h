@@ -7,18 +7,13 @@
 #include "langfile/lang_file_edit.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
+#include "test_support.h"
 
 #ifdef _WIN32
 #include "platform/windows_api.h"
 #endif
 
 namespace orv::test {
-
-// Puts the file faults back to none when a test ends.
-class TFileFaultsGuard {
- public:
-  ~TFileFaultsGuard() { FileFaults() = TFileFaults(); }
-};
 
 // A model built in memory (no file behind it), named Name.
 inline TzLangFileEdit NewModel(const std::string& name = "/nowhere/Model.lng") {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace orv::test {
@@ -74,6 +75,31 @@ std::string DataPath(const std::string& relative) {
 
 #endif
 
+std::vector<std::string> FixtureNames(const std::string& dir, const std::string& ending) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(DataPath(dir))) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > ending.size() && name.ends_with(ending) && name.find('.') == name.size() - ending.size()) {
+      names.push_back(name.substr(0, name.size() - ending.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> ReadTsv(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::istringstream in(AsString(ReadBytes(path)));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t tab = line.find('\t');
+    rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return rows;
+}
+
 TBytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "cannot read " << path;
@@ -104,6 +130,28 @@ std::string Latin1ToUtf8(const std::string& text) {
     }
   }
   return utf8;
+}
+
+std::string Utf8ToLatin1(const std::string& text) {
+  std::string latin1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte == 0xC2 || byte == 0xC3) && i + 1 < text.size()) {
+      latin1 += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      latin1 += text[i];
+    }
+  }
+  return latin1;
+}
+
+std::string CrLfToLf(const std::string& text) {
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  return lf;
 }
 
 #ifdef _WIN32

@@ -6,14 +6,24 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/files.h"
 
 namespace orv::test {
 
 // The path of a file under tests/data.
 std::string DataPath(const std::string& relative);
+
+// The names of the fixtures of a directory under tests/data that end in
+// Ending (".dfm") with no other dot, without the ending, sorted.
+std::vector<std::string> FixtureNames(const std::string& dir, const std::string& ending);
+
+// The rows of a "name<TAB>value" file (the expected bindings and tables of
+// the fixtures); blank lines are skipped, a CR before the LF is dropped.
+std::vector<std::pair<std::string, std::string>> ReadTsv(const std::string& path);
 
 // The bytes of a file; fails the test when it cannot be read.
 TBytes ReadBytes(const std::string& path);
@@ -23,6 +33,19 @@ std::string AsString(TByteSpan bytes);
 TBytes AsBytes(const std::string& text);
 // Latin-1 text (the fixtures' form texts) as UTF-8.
 std::string Latin1ToUtf8(const std::string& text);
+// The characters of a UTF-8 text that Latin-1 holds, as Latin-1 bytes.
+std::string Utf8ToLatin1(const std::string& text);
+// Text with each CR LF line break as LF alone.
+std::string CrLfToLf(const std::string& text);
+
+// The byte-order mark that begins a form text saved in UTF-8.
+inline const std::string kBom = "\xEF\xBB\xBF";
+
+// Puts the file faults back to none when a test ends.
+class TFileFaultsGuard {
+ public:
+  ~TFileFaultsGuard() { FileFaults() = TFileFaults(); }
+};
 
 // A fresh directory, removed with everything in it when the object goes.
 // It is open to every user, so that an unprivileged child can work in it.
