@@ -16,7 +16,7 @@
 #include "langfile/lang_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "project.h"
 
 namespace orv {
 namespace {
@@ -24,54 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::AsString;
 using test::DataPath;
+using test::ReadBindings;
 using test::ReadBytes;
-using test::TTempDir;
+using test::Snapshot;
+using test::TProject;
+using test::TSnapshot;
 using test::WriteBytes;
-
-TBindingList ReadBindings(const std::string& path) {
-  TBindingList entries;
-  for (const auto& [name, value] : test::ReadTsv(path))
-    entries.push_back({name, static_cast<int32_t>(std::stol(value))});
-  return entries;
-}
-
-// Every file and directory under Root with its bytes: what a run may not
-// change when it fails.
-using TSnapshot = std::map<std::string, std::string>;
-TSnapshot Snapshot(const std::string& root) {
-  TSnapshot files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(entry.path(), root).string();
-    files[relative] = entry.is_regular_file() ? AsString(ReadBytes(entry.path().string())) : "<directory>";
-  }
-  return files;
-}
-
-// A project: a source directory and a language directory in a scratch directory.
-class TProject {
- public:
-  TProject() {
-    fs::create_directory(Source());
-    fs::create_directory(Lang());
-  }
-  std::string Source() const { return FDir / "src"; }
-  std::string Lang() const { return FDir / "lang"; }
-  const std::string& Root() const { return FDir.Path(); }
-  void AddForm(const std::string& fixture, const std::string& name) {
-    fs::copy_file(DataPath(fixture), Source() + "/" + name);
-  }
-  void AddLang(const std::string& fixture, const std::string& name) {
-    fs::copy_file(DataPath(fixture), Lang() + "/" + name);
-  }
-  // Opens every file and directory to every user, as a shared project folder is.
-  void OpenToEveryone() const {
-    for (const auto& entry : fs::recursive_directory_iterator(Root()))
-      ::chmod(entry.path().string().c_str(), entry.is_directory() ? 0777 : 0666);
-  }
-
- private:
-  TTempDir FDir;
-};
+using TRunRecorder = test::TRecorder<TRunObserver>;
 
 const char* const kOldLangFiles[] = {"Example", "Order", "Mixed", "Shared", "Empty"};
 
@@ -118,14 +77,6 @@ TBindingMap StoredBindings(const TzLangFile& file) {
   return map;
 }
 
-class TRecordingObserver : public TRunObserver {
- public:
-  void FileChanged(const std::string& caption) override { Files.push_back(caption); }
-  void LineChanged(int32_t) override { ++Lines; }
-  std::vector<std::string> Files;
-  int Lines = 0;
-};
-
 TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
   TProject project;
   std::vector<std::string> forms = test::FixtureNames("forms", ".dfm");
@@ -135,7 +86,7 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
     project.AddLang(std::string("lang/") + name + ".lng", std::string(name) + ".lng");
 
   TConversionRun run;
-  TRecordingObserver observer;
+  TRunRecorder observer;
   const TRunReport report = run.Run(project.Source(), project.Lang(), &observer);
 
   // The run walks the form files in name order, without regard to case.
@@ -171,7 +122,7 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
               observer.Files.end());
   }
   EXPECT_EQ(observer.Files.front(), forms.front());
-  EXPECT_GT(observer.Lines, 0);
+  EXPECT_GT(observer.Lines.size(), 0u);
 
   // Nothing left behind but the project's own files.
   EXPECT_EQ(Snapshot(project.Root()).size(), 2 + forms.size() + std::size(kOldLangFiles));
@@ -188,14 +139,6 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
   }
 }
 
-// Everything the window is shown, in order: captions and line numbers.
-class TSequence : public TRunObserver {
- public:
-  void FileChanged(const std::string& caption) override { Calls.push_back(caption); }
-  void LineChanged(int32_t line) override { Calls.push_back(std::to_string(line)); }
-  std::vector<std::string> Calls;
-};
-
 // The form files are cut side by side, but what the window is shown comes
 // in the order of the files, as a run one file after another shows it: each
 // caption, then the lines of its walk. Of two damaged form files the first
@@ -207,7 +150,7 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   project.AddLang("lang/Example.lng", "Example.lng");
   std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });
 
-  TSequence expected;
+  TRunRecorder expected;
   for (const std::string& name : forms) {
     expected.FileChanged(name);
     TBindingList entries;
@@ -215,7 +158,7 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
     converter.CutFormFile(ReadBytes(DataPath("forms/" + name + ".dfm")), entries);
   }
   expected.FileChanged("Processing Example");
-  TSequence shown;
+  TRunRecorder shown;
   TConversionRun run;
   run.Check(project.Source(), project.Lang());
   run.Run(project.Source(), project.Lang(), &shown);
@@ -226,7 +169,7 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   damaged.AddForm("forms-extra/Truncated.dfm", "Zy.dfm");
   WriteBytes(damaged.Source() + "/Zz.dfm", std::string("not a form"));
   damaged.AddLang("lang/Example.lng", "Example.lng");
-  TSequence stopped;
+  TRunRecorder stopped;
   TConversionRun second;
   try {
     second.Run(damaged.Source(), damaged.Lang(), &stopped);
@@ -246,7 +189,7 @@ TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
   project.AddForm("forms/Form1.dfm", "Form1.dfm");
   for (const char* name : {"Ca", "Cb", "Cc", "Cd", "Ce"})
     project.AddLang("lang/Example.lng", std::string(name) + ".lng");
-  TSequence shown;
+  TRunRecorder shown;
   TConversionRun run;
   run.Run(project.Source(), project.Lang(), &shown);
   EXPECT_EQ(
@@ -266,7 +209,7 @@ TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
     alone = e.Message();
   }
   ASSERT_FALSE(alone.empty());
-  TSequence stopped;
+  TRunRecorder stopped;
   TConversionRun second;
   try {
     second.Run(damaged.Source(), damaged.Lang(), &stopped);
@@ -470,7 +413,7 @@ TEST(ConversionRunTest, MatchesNamesWithoutRegardToCase) {
   project.AddForm("forms/Form1.dfm", "FORM1.DFM");
   project.AddLang("lang/Example.lng", "Main.Form.Lng");
   TConversionRun run;
-  TRecordingObserver observer;
+  TRunRecorder observer;
   const TRunReport report = run.Run(project.Source() + "/", project.Lang(), &observer);
   ASSERT_EQ(report.FormFiles.size(), 1u);
   EXPECT_EQ(report.FormFiles[0].FileName, project.Source() + "/" + kPathDelim + "FORM1.DFM");

@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@
 #include "app/lang_dump.h"
 #include "formstream/form_stream.h"
 #include "platform/errors.h"
-#include "test_support.h"
+#include "project.h"
 
 namespace orv {
 namespace {
@@ -27,57 +26,23 @@ namespace {
 namespace fs = std::filesystem;
 using test::AsBytes;
 using test::AsString;
-using test::CrLfToLf;
 using test::DataPath;
 using test::kBom;
-using test::Latin1ToUtf8;
 using test::ReadBytes;
+using test::Snapshot;
 using test::TTempDir;
+using test::TTextProject;
 using test::WriteBytes;
-
-// Every file under Root with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    files[entry.path().string()] = entry.is_regular_file() ? AsString(ReadBytes(entry.path().string())) : "<dir>";
-  }
-  return files;
-}
-
-// A project of text form files (CR LF, LF, UTF-8 with the byte-order mark)
-// and one old language file.
-struct TTextProject {
-  TTempDir Dir;
-  std::string Source = Dir / "src";
-  std::string Lang = Dir / "lang";
-  std::map<std::string, std::string> Originals;
-
-  TTextProject() {
-    fs::create_directory(Source);
-    fs::create_directory(Lang);
-    const std::string form1 = AsString(ReadBytes(DataPath("forms/Form1.txt")));
-    const std::string form2 = AsString(ReadBytes(DataPath("forms/Form2.txt")));
-    const std::string form3 = AsString(ReadBytes(DataPath("forms/Form3.txt")));
-    Add(Source + "/Form1.dfm", form1);
-    Add(Source + "/Form2.dfm", CrLfToLf(form2));
-    Add(Source + "/Form3.dfm", kBom + Latin1ToUtf8(form3));
-    Add(Lang + "/Example.lng", AsString(ReadBytes(DataPath("lang/Example.lng"))));
-  }
-  void Add(const std::string& path, const std::string& bytes) {
-    WriteBytes(path, bytes);
-    Originals[path] = bytes;
-  }
-};
 
 TEST(ExtrasRunTest, TextFormProjectConvertsWithBackups) {
   TTextProject project;
   TConversionRun run;
-  run.SetBackupDir(project.Dir / "backup");
-  const TRunReport report = run.Run(project.Source, project.Lang, nullptr);
+  run.SetBackupDir(project / "backup");
+  const TRunReport report = run.Run(project.Source(), project.Lang(), nullptr);
 
-  const std::string form1 = AsString(ReadBytes(project.Source + "/Form1.dfm"));
-  const std::string form2 = AsString(ReadBytes(project.Source + "/Form2.dfm"));
-  const std::string form3 = AsString(ReadBytes(project.Source + "/Form3.dfm"));
+  const std::string form1 = AsString(ReadBytes(project.Source() + "/Form1.dfm"));
+  const std::string form2 = AsString(ReadBytes(project.Source() + "/Form2.dfm"));
+  const std::string form3 = AsString(ReadBytes(project.Source() + "/Form3.dfm"));
   const auto expected = [](const char* name) { return ReadBytes(DataPath(std::string("forms/") + name)); };
   EXPECT_TRUE(TextToFormFile(form1) == expected("Form1.expected.dfm"));
   EXPECT_EQ(form1.find('\n'), form1.find("\r\n") + 1);
@@ -90,7 +55,7 @@ TEST(ExtrasRunTest, TextFormProjectConvertsWithBackups) {
   for (const TFormFileReport& form : report.FormFiles) bindings += form.Bindings;
   EXPECT_GT(bindings, 0u);
   EXPECT_EQ(run.PropList().size(), bindings);
-  const std::string dump = DumpLangFile(project.Lang + "/Example.lng", TDumpFormat::Text);
+  const std::string dump = DumpLangFile(project.Lang() + "/Example.lng", TDumpFormat::Text);
   EXPECT_NE(dump.find("Layout: 2.00"), std::string::npos);
   EXPECT_NE(dump.find(" bindings\n"), std::string::npos);
 
@@ -99,39 +64,39 @@ TEST(ExtrasRunTest, TextFormProjectConvertsWithBackups) {
   for (const TBackupCopy& copy : report.Backups) {
     SCOPED_TRACE(copy.FileName);
     EXPECT_TRUE(copy.Written);
-    EXPECT_EQ(fs::path(copy.BackupName).parent_path(), fs::path(project.Dir / "backup"));
+    EXPECT_EQ(fs::path(copy.BackupName).parent_path(), fs::path(project / "backup"));
     EXPECT_EQ(fs::path(copy.BackupName).filename(), fs::path(copy.FileName).filename());
-    EXPECT_EQ(AsString(ReadBytes(copy.BackupName)), project.Originals.at(copy.FileName));
+    EXPECT_EQ(AsString(ReadBytes(copy.BackupName)), project.Originals().at(copy.FileName));
   }
 }
 
 TEST(ExtrasRunTest, BackupThatCannotBeWrittenStopsTheRunUnchanged) {
   TTextProject project;
-  WriteBytes(project.Dir / "file", std::string("in the way"));
-  const auto before = Snapshot(project.Dir.Path());
+  WriteBytes(project / "file", std::string("in the way"));
+  const auto before = Snapshot(project.Root());
   TConversionRun run;
-  run.SetBackupDir(project.Dir / "file/backup");
-  EXPECT_THROW(run.Run(project.Source, project.Lang, nullptr), EFCreateError);
+  run.SetBackupDir(project / "file/backup");
+  EXPECT_THROW(run.Run(project.Source(), project.Lang(), nullptr), EFCreateError);
   EXPECT_TRUE(run.PropList().empty());
-  EXPECT_EQ(Snapshot(project.Dir.Path()), before);
+  EXPECT_EQ(Snapshot(project.Root()), before);
 
   // A backup directory the user may not write to.
-  const std::string backup = project.Dir / "backup";
+  const std::string backup = project / "backup";
   fs::create_directory(backup);
   ::chmod(backup.c_str(), 0555);
-  const auto withBackupDir = Snapshot(project.Dir.Path());
+  const auto withBackupDir = Snapshot(project.Root());
   const int result = test::RunUnprivileged([&] {
     TConversionRun unprivileged;
     unprivileged.SetBackupDir(backup);
     try {
-      unprivileged.Run(project.Source, project.Lang, nullptr);
+      unprivileged.Run(project.Source(), project.Lang(), nullptr);
       return 1;
     } catch (const EFCreateError&) {
       return unprivileged.PropList().empty() ? 0 : 2;
     }
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(Snapshot(project.Dir.Path()), withBackupDir);
+  EXPECT_EQ(Snapshot(project.Root()), withBackupDir);
 }
 
 struct TOutcome {
@@ -140,15 +105,15 @@ struct TOutcome {
   std::string Err;
 };
 
-TOutcome RunOrvconv(const TTempDir& dir, const std::vector<std::string>& args) {
+TOutcome RunOrvconv(const std::string& dir, const std::vector<std::string>& args) {
   std::string command = std::string("'") + ORVCONV_PATH + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >'" + (dir / "out.bin") + "' 2>'" + (dir / "err.txt") + "'";
+  command += " >'" + dir + "/out.bin' 2>'" + dir + "/err.txt'";
   const int status = std::system(command.c_str());
-  TOutcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, AsString(ReadBytes(dir / "out.bin")),
-                   AsString(ReadBytes(dir / "err.txt"))};
-  fs::remove(dir / "out.bin");
-  fs::remove(dir / "err.txt");
+  TOutcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, AsString(ReadBytes(dir + "/out.bin")),
+                   AsString(ReadBytes(dir + "/err.txt"))};
+  fs::remove(dir + "/out.bin");
+  fs::remove(dir + "/err.txt");
   return outcome;
 }
 
@@ -165,18 +130,18 @@ TEST(ExtrasOrvconvTest, DumpOfEveryLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     const std::string path = DataPath(std::string("lang/") + c.File);
-    const TOutcome text = RunOrvconv(dir, {"dump", path});
+    const TOutcome text = RunOrvconv(dir.Path(), {"dump", path});
     EXPECT_EQ(text.Status, 0) << text.Err;
     EXPECT_EQ(text.Out, DumpLangFile(path, TDumpFormat::Text));
     EXPECT_NE(text.Out.find(c.Layout), std::string::npos);
-    const TOutcome json = RunOrvconv(dir, {"dump", "--json", path});
+    const TOutcome json = RunOrvconv(dir.Path(), {"dump", "--json", path});
     EXPECT_EQ(json.Status, 0) << json.Err;
     EXPECT_EQ(json.Out, DumpLangFile(path, TDumpFormat::Json));
   }
-  const TOutcome missing = RunOrvconv(dir, {"dump", dir / "Missing.lng"});
+  const TOutcome missing = RunOrvconv(dir.Path(), {"dump", dir / "Missing.lng"});
   EXPECT_EQ(missing.Status, 1);
   EXPECT_EQ(missing.Err, "Cannot open file " + (dir / "Missing.lng") + ".\n");
-  EXPECT_EQ(RunOrvconv(dir, {"dump"}).Status, 2);
+  EXPECT_EQ(RunOrvconv(dir.Path(), {"dump"}).Status, 2);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
 }
 
@@ -190,23 +155,23 @@ TEST(ExtrasOrvconvTest, FormToTextAndBackGivesTheOriginalBytes) {
   for (const std::string& fixture : fixtures) {
     SCOPED_TRACE(fixture);
     const TBytes original = ReadBytes(fixture);
-    const TOutcome text = RunOrvconv(dir, {"form2text", fixture});
+    const TOutcome text = RunOrvconv(dir.Path(), {"form2text", fixture});
     ASSERT_EQ(text.Status, 0) << text.Err;
     EXPECT_EQ(text.Out, FormFileToText(original));
     WriteBytes(dir / "Form.txt", text.Out);
-    const TOutcome back = RunOrvconv(dir, {"text2form", dir / "Form.txt"});
+    const TOutcome back = RunOrvconv(dir.Path(), {"text2form", dir / "Form.txt"});
     ASSERT_EQ(back.Status, 0) << back.Err;
     EXPECT_EQ(back.Out, "");
     EXPECT_TRUE(ReadBytes(dir / "Form.txt") == original);
   }
   // To OUT, both ways.
   const std::string form = DataPath("forms/Form4.dfm");
-  EXPECT_EQ(RunOrvconv(dir, {"form2text", form, dir / "Form4.txt"}).Status, 0);
-  EXPECT_EQ(RunOrvconv(dir, {"text2form", dir / "Form4.txt", dir / "Form4.dfm"}).Status, 0);
+  EXPECT_EQ(RunOrvconv(dir.Path(), {"form2text", form, dir / "Form4.txt"}).Status, 0);
+  EXPECT_EQ(RunOrvconv(dir.Path(), {"text2form", dir / "Form4.txt", dir / "Form4.dfm"}).Status, 0);
   EXPECT_TRUE(ReadBytes(dir / "Form4.dfm") == ReadBytes(form));
   // A text that is no form: nothing written.
   WriteBytes(dir / "Bad.txt", std::string("object F: TF\r\n  Caption = 'open\r\nend\r\n"));
-  const TOutcome bad = RunOrvconv(dir, {"text2form", dir / "Bad.txt"});
+  const TOutcome bad = RunOrvconv(dir.Path(), {"text2form", dir / "Bad.txt"});
   EXPECT_EQ(bad.Status, 1);
   EXPECT_NE(bad.Err, "");
   EXPECT_EQ(AsString(ReadBytes(dir / "Bad.txt")), "object F: TF\r\n  Caption = 'open\r\nend\r\n");
@@ -214,13 +179,12 @@ TEST(ExtrasOrvconvTest, FormToTextAndBackGivesTheOriginalBytes) {
 
 TEST(ExtrasOrvconvTest, BackupHoldsEveryOriginalByte) {
   TTextProject project;
-  fs::copy_file(DataPath("forms/Form5.dfm"), project.Source + "/Form5.dfm");
-  project.Originals[project.Source + "/Form5.dfm"] = AsString(ReadBytes(DataPath("forms/Form5.dfm")));
-  const std::string backup = project.Dir / "backup";
+  project.Add(project.Source() + "/Form5.dfm", AsString(ReadBytes(DataPath("forms/Form5.dfm"))));
+  const std::string backup = project / "backup";
   const TOutcome run =
-      RunOrvconv(project.Dir, {"--source", project.Source, "--lang", project.Lang, "--backup", backup});
+      RunOrvconv(project.Root(), {"--source", project.Source(), "--lang", project.Lang(), "--backup", backup});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  for (const auto& [path, bytes] : project.Originals) {
+  for (const auto& [path, bytes] : project.Originals()) {
     SCOPED_TRACE(path);
     const std::string copy = backup + "/" + fs::path(path).filename().string();
     EXPECT_EQ(AsString(ReadBytes(copy)), bytes);
@@ -231,13 +195,13 @@ TEST(ExtrasOrvconvTest, BackupHoldsEveryOriginalByte) {
 
   // A backup that cannot be written: status 1, nothing changed.
   TTextProject second;
-  WriteBytes(second.Dir / "file", std::string("x"));
-  const auto before = Snapshot(second.Dir.Path());
+  WriteBytes(second / "file", std::string("x"));
+  const auto before = Snapshot(second.Root());
   const TOutcome refused =
-      RunOrvconv(second.Dir, {"--source", second.Source, "--lang", second.Lang, "--backup", second.Dir / "file/b"});
+      RunOrvconv(second.Root(), {"--source", second.Source(), "--lang", second.Lang(), "--backup", second / "file/b"});
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_EQ(refused.Err, "Cannot create file " + (second.Dir / "file/b") + ".\n");
-  EXPECT_EQ(Snapshot(second.Dir.Path()), before);
+  EXPECT_EQ(refused.Err, "Cannot create file " + (second / "file/b") + ".\n");
+  EXPECT_EQ(Snapshot(second.Root()), before);
 }
 
 }  // namespace

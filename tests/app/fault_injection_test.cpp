@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,62 +27,43 @@
 #include "langfile/lang_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "project.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::AsString;
 using test::DataPath;
 using test::ReadBytes;
-using test::TTempDir;
+using test::Snapshot;
+using test::TSnapshot;
 using test::WriteBytes;
-
-// Every regular file under Root (by path relative to it) with its bytes.
-using TSnapshot = std::map<std::string, std::string>;
-TSnapshot Snapshot(const std::string& root) {
-  TSnapshot files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = AsString(ReadBytes(entry.path()));
-  return files;
-}
 
 // The project of every case: three form files with bindings (their passes in
 // the order A, B, C; the form converted last is the largest), one without,
 // and two old language files.
-class TProject {
+class TSharedProject : public test::TProject {
  public:
-  TProject() {
-    fs::create_directory(Source());
-    fs::create_directory(Lang());
-    Copy("forms/Form3.dfm", Source() + "/A.dfm");
-    Copy("forms/Form2.dfm", Source() + "/B.dfm");
-    Copy("forms/Form1.dfm", Source() + "/C.dfm");
-    Copy("forms/Form12.dfm", Source() + "/D.dfm");
-    Copy("lang/Example.lng", Lang() + "/Example.lng");
-    Copy("lang/Mixed.lng", Lang() + "/Mixed.lng");
+  TSharedProject() {
+    AddForm("forms/Form3.dfm", "A.dfm");
+    AddForm("forms/Form2.dfm", "B.dfm");
+    AddForm("forms/Form1.dfm", "C.dfm");
+    AddForm("forms/Form12.dfm", "D.dfm");
+    AddLang("lang/Example.lng", "Example.lng");
+    AddLang("lang/Mixed.lng", "Mixed.lng");
     // A shared project folder: every user may write, so that the run can be
     // made as an unprivileged user who then owns nothing but may change it all.
-    for (const auto& entry : fs::recursive_directory_iterator(Root())) {
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-      if (::geteuid() == 0 && ::chown(entry.path().c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
-    }
+    OpenToEveryone();
+    if (::geteuid() != 0) return;
+    for (const auto& entry : fs::recursive_directory_iterator(Root()))
+      if (::chown(entry.path().c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
   }
-  std::string Source() const { return FDir / "src"; }
-  std::string Lang() const { return FDir / "lang"; }
-  const std::string& Root() const { return FDir.Path(); }
-  std::string operator/(const std::string& relative) const { return FDir / relative; }
-
- private:
-  static void Copy(const std::string& fixture, const std::string& to) { fs::copy_file(DataPath(fixture), to); }
-  TTempDir FDir;
 };
 
 // What a clean run makes of the project.
 const TSnapshot& CleanResult() {
   static const TSnapshot result = [] {
-    TProject project;
+    TSharedProject project;
     TConversionRun run;
     run.Run(project.Source(), project.Lang(), nullptr);
     return Snapshot(project.Root());
@@ -122,7 +102,7 @@ int CountNew(const TSnapshot& before, const TSnapshot& after) {
 // (the run writes the language files Example, Mixed, then the forms A, B, C).
 class TActBefore {
  public:
-  TActBefore(const TProject& project, const std::string& relative, std::function<void()> action) {
+  TActBefore(const TSharedProject& project, const std::string& relative, std::function<void()> action) {
     FileFaults().BeforeReplace = [file = project / relative,
                                   action = std::move(action)](const std::string& name) mutable {
       if (name == file && action) std::exchange(action, nullptr)();
@@ -132,7 +112,7 @@ class TActBefore {
 };
 
 // The message of the run's failure; "" when it did not fail.
-std::string RunAndCatch(TProject& project, TConversionRun& run) {
+std::string RunAndCatch(TSharedProject& project, TConversionRun& run) {
   try {
     run.Run(project.Source(), project.Lang(), nullptr);
   } catch (const Exception& e) {
@@ -156,7 +136,7 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TProject project;
+    TSharedProject project;
     const TSnapshot before = Snapshot(project.Root());
     FileFaults().FailWriteAfter = c.failAfter;
     TConversionRun run;
@@ -173,7 +153,7 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
 // of SIGXFSZ, which would end it part way through a write and leave the
 // temporary file behind.
 TEST(FaultInjectionTest, FileSizeLimitPartWay) {
-  TProject project;
+  TSharedProject project;
   const TSnapshot before = Snapshot(project.Root());
   ::fflush(nullptr);
   const pid_t pid = ::fork();
@@ -207,77 +187,77 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
   struct Case {
     const char* name;
     const char* file;  // the file whose writing the change comes before
-    std::function<void(TProject&)> act;
+    std::function<void(TSharedProject&)> act;
     std::string message;  // "{}" stands for the file's path; "" when the run succeeds
     std::vector<std::string> gone, changed;
     int newFiles;
   } cases[] = {
       {"form file made read-only",
        "src/B.dfm",
-       [](TProject& p) { ::chmod((p / "src/B.dfm").c_str(), 0444); },
+       [](TSharedProject& p) { ::chmod((p / "src/B.dfm").c_str(), 0444); },
        "Cannot create file {}",
        {},
        {},
        0},
       {"form directory made read-only",
        "src/A.dfm",
-       [](TProject& p) { ::chmod(p.Source().c_str(), 0555); },
+       [](TSharedProject& p) { ::chmod(p.Source().c_str(), 0555); },
        "Cannot create file {}",
        {},
        {},
        0},
       {"form file removed",
        "src/B.dfm",
-       [](TProject& p) { fs::remove(p / "src/B.dfm"); },
+       [](TSharedProject& p) { fs::remove(p / "src/B.dfm"); },
        "{}" + changedSince,
        {"src/B.dfm"},
        {},
        0},
       {"form file damaged",
        "src/B.dfm",
-       [&](TProject& p) { WriteBytes(p / "src/B.dfm", truncated); },
+       [&](TSharedProject& p) { WriteBytes(p / "src/B.dfm", truncated); },
        "{}" + changedSince,
        {},
        {"src/B.dfm"},
        0},
       {"form file replaced by another form",
        "src/B.dfm",
-       [&](TProject& p) { WriteBytes(p / "src/B.dfm", form5); },
+       [&](TSharedProject& p) { WriteBytes(p / "src/B.dfm", form5); },
        "{}" + changedSince,
        {},
        {"src/B.dfm"},
        0},
       {"form file written again with the same bytes",
        "src/B.dfm",
-       [&](TProject& p) { WriteBytes(p / "src/B.dfm", form2); },
+       [&](TSharedProject& p) { WriteBytes(p / "src/B.dfm", form2); },
        "",
        {},
        {},
        5},
       {"language file made read-only",
        "lang/Mixed.lng",
-       [](TProject& p) { ::chmod((p / "lang/Mixed.lng").c_str(), 0444); },
+       [](TSharedProject& p) { ::chmod((p / "lang/Mixed.lng").c_str(), 0444); },
        "Cannot create file {}",
        {},
        {},
        0},
       {"language directory made read-only",
        "lang/Example.lng",
-       [](TProject& p) { ::chmod(p.Lang().c_str(), 0555); },
+       [](TSharedProject& p) { ::chmod(p.Lang().c_str(), 0555); },
        "Cannot create file {}",
        {},
        {},
        0},
       {"language file damaged",
        "lang/Mixed.lng",
-       [](TProject& p) { WriteBytes(p / "lang/Mixed.lng", std::string("\x05\x00\x01\x00\x00", 5)); },
+       [](TSharedProject& p) { WriteBytes(p / "lang/Mixed.lng", std::string("\x05\x00\x01\x00\x00", 5)); },
        "{}" + changedSince,
        {},
        {"lang/Mixed.lng"},
        0},
       {"language file removed",
        "lang/Mixed.lng",
-       [](TProject& p) { fs::remove(p / "lang/Mixed.lng"); },
+       [](TSharedProject& p) { fs::remove(p / "lang/Mixed.lng"); },
        "{}" + changedSince,
        {"lang/Mixed.lng"},
        {},
@@ -285,7 +265,7 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TProject project;
+    TSharedProject project;
     const TSnapshot before = Snapshot(project.Root());
     std::string expected = c.message;
     if (const size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, project / c.file);
@@ -310,7 +290,7 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
 // keeps the run from removing that temporary file: every file of the
 // project stays as it was, and the message names what is left behind.
 TEST(FaultInjectionTest, TemporaryFileThatCannotBeRemovedIsNamed) {
-  TProject project;
+  TSharedProject project;
   const TSnapshot before = Snapshot(project.Root());
   std::string message;
   const int status = test::RunUnprivileged([&] {
@@ -347,7 +327,7 @@ TEST(FaultInjectionTest, TemporaryFileThatCannotBeRemovedIsNamed) {
 // language file, and the run object keeps the bindings of the forms that
 // were cut. The message says how far the run got.
 TEST(FaultInjectionTest, RenameFailsPartWay) {
-  TProject project;
+  TSharedProject project;
   const TSnapshot before = Snapshot(project.Root());
   TConversionRun run;
   FileFaults().FailRenameAfter = 3;  // Example.lng, Mixed.lng and A.dfm are replaced, B.dfm is not

@@ -13,13 +13,12 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 
 #include "app/conversion_run.h"
 #include "app/main_window.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "project.h"
 
 namespace orv {
 namespace {
@@ -263,36 +262,27 @@ TEST(MainWindowTest, BrowseKeepsTheTextWhenTheDialogIsCancelled) {
 }
 
 // The window over the real run, on a project made of fixtures.
-class TWindowProject {
+class TWindowProject : public test::TProject {
  public:
   TWindowProject() {
-    std::filesystem::create_directory(FDir / "src");
-    std::filesystem::create_directory(FDir / "lang");
-    std::filesystem::copy_file(test::DataPath("forms/Form1.dfm"), FDir / "src/Form1.dfm");
-    std::filesystem::copy_file(test::DataPath("lang/Example.lng"), FDir / "lang/Example.lng");
+    AddForm("forms/Form1.dfm", "Form1.dfm");
+    AddLang("lang/Example.lng", "Example.lng");
   }
-  std::string Source() const { return FDir / "src"; }
-  std::string Lang() const { return FDir / "lang"; }
-  // Every file under the project with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(FDir.Path()))
-      files[entry.path().string()] = entry.is_regular_file() ? test::AsString(test::ReadBytes(entry.path())) : "<dir>";
-    return files;
-  }
-
- private:
-  test::TTempDir FDir;
 };
+
+// Types the project's directories into the boxes and presses the button.
+void PressConvert(QWidget& window, const TWindowProject& project) {
+  SetBox(window, "deSourceDir", project.Source());
+  SetBox(window, "deLangDir", project.Lang());
+  PressConvert(window);
+}
 
 TEST(MainWindowRunTest, PressConvertsTheProject) {
   TWindowProject project;
   TMainForm form(std::make_unique<TConversionRun>());
   form.show();
   TShownErrors errors;
-  SetBox(form, "deSourceDir", project.Source());
-  SetBox(form, "deLangDir", project.Lang());
-  PressConvert(form);
+  PressConvert(form, project);
   EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
   EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
   EXPECT_FALSE(Child<QLabel>(form, "lbLine")->isVisible());
@@ -304,17 +294,15 @@ TEST(MainWindowRunTest, PressConvertsTheProject) {
 TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   TWindowProject project;
   std::filesystem::create_directory(project.Lang() + "/Zz.lng");
-  const auto before = project.Files();
+  const test::TSnapshot before = test::Snapshot(project.Root());
   TMainForm form(std::make_unique<TConversionRun>());
   form.show();
   TShownErrors errors;
-  SetBox(form, "deSourceDir", project.Source());
-  SetBox(form, "deLangDir", project.Lang());
-  PressConvert(form);
+  PressConvert(form, project);
   ASSERT_EQ(errors.Shown.size(), 1u);
   EXPECT_EQ(errors.Shown[0].rfind("ORV convertor: Cannot create file ", 0), 0u) << errors.Shown[0];
   EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng.")) << errors.Shown[0];
-  EXPECT_EQ(project.Files(), before);
+  EXPECT_EQ(test::Snapshot(project.Root()), before);
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
 

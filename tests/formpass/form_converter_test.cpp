@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include "formstream/form_stream.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "project.h"
 
 namespace orv {
 namespace {
@@ -21,24 +20,12 @@ namespace {
 using test::AsString;
 using test::DataPath;
 using test::FixtureNames;
+using test::ReadBindings;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
 using TLines = std::vector<std::string>;
-
-// The bindings of a fixture: one "name<TAB>value" line each.
-TBindingList ReadBindings(const std::string& path) {
-  TBindingList entries;
-  std::istringstream in(AsString(ReadBytes(path)));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const size_t tab = line.find('\t');
-    entries.push_back(TBinding{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
-  }
-  return entries;
-}
+using TPassRecorder = test::TRecorder<TFormPassObserver>;
 
 // Whether a line holds a LangProps property as the form pass takes it.
 bool IsLangPropsLine(const std::string& line) {
@@ -49,14 +36,6 @@ bool IsLangPropsLine(const std::string& line) {
 size_t CountLines(const TLines& lines, bool (*match)(const std::string&)) {
   return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), match));
 }
-
-class TRecordingObserver : public TFormPassObserver {
- public:
-  void FileChanged(const std::string& caption) override { Files.push_back(caption); }
-  void LineChanged(int32_t line) override { Lines.push_back(line); }
-  std::vector<std::string> Files;
-  std::vector<int32_t> Lines;
-};
 
 TEST(FormConverterTest, FixtureTextsGiveTheirBindings) {
   const std::vector<std::string> names = FixtureNames("forms", ".txt");
@@ -222,7 +201,7 @@ TEST(FormConverterTest, ReportsEveryTenthLine) {
     SCOPED_TRACE(c.Name);
     TLines lines = c.Text;
     TBindingList entries;
-    TRecordingObserver observer;
+    TPassRecorder observer;
     TFormConverter converter(entries, &observer);
     converter.CutFormText(lines, entries);
     EXPECT_EQ(observer.Lines, c.Shown);
@@ -276,7 +255,7 @@ TEST(FormConverterFileTest, FixtureFormsAreCutInPlace) {
 
   TBindingList runList = {TBinding{"Earlier.Entry", 7}};
   TBindingList expected = runList;
-  TRecordingObserver observer;
+  TPassRecorder observer;
   TFormConverter converter(runList, &observer);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -309,7 +288,7 @@ TEST(FormConverterFileTest, DotInTheDirectoryName) {
   const std::string form = dir / "my.project/Form2.dfm";
   WriteBytes(form, ReadBytes(DataPath("forms/Form2.dfm")));
   TBindingList runList;
-  TRecordingObserver observer;
+  TPassRecorder observer;
   TFormConverter converter(runList, &observer);
   converter.ConvertFormFile(form);
   EXPECT_EQ(observer.Files, std::vector<std::string>{"Form2"});

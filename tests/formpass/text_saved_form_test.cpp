@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "formstream/form_stream.h"
 #include "formstream/form_text_parser.h"
 #include "platform/errors.h"
-#include "test_support.h"
+#include "project.h"
 
 namespace orv {
 namespace {
@@ -25,22 +24,10 @@ using test::CrLfToLf;
 using test::DataPath;
 using test::kBom;
 using test::Latin1ToUtf8;
+using test::ReadBindings;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
-
-TBindingList ReadBindings(const std::string& path) {
-  TBindingList entries;
-  std::istringstream in(AsString(ReadBytes(path)));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const size_t tab = line.find('\t');
-    entries.push_back(TBinding{line.substr(0, tab), static_cast<int32_t>(std::stol(line.substr(tab + 1)))});
-  }
-  return entries;
-}
 
 // The cut made another way: from each "LangProps = <" that begins a line
 // (after spaces) up to the first non-blank after its "end>" (or after "<>").

@@ -1,0 +1,80 @@
+#pragma once
+
+// Projects made from the fixtures for the tests of the form pass, the run,
+// the window and the program: a scratch directory with a source directory
+// and a language directory, what every file holds, the bindings a fixture
+// is expected to give, and an observer that notes what is shown.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formpass/bindings.h"
+#include "test_support.h"
+
+namespace orv::test {
+
+// Every file and directory under Root, by its path relative to Root, with
+// the bytes of a file or "<directory>": what a run that fails may not change.
+using TSnapshot = std::map<std::string, std::string>;
+TSnapshot Snapshot(const std::string& root);
+
+// The bindings a form fixture gives, in order, from its .bindings.tsv file.
+TBindingList ReadBindings(const std::string& path);
+
+// A project in a scratch directory: the source directory "src" and the
+// language directory "lang", empty until fixtures are added.
+class TProject {
+ public:
+  TProject();
+  std::string Source() const { return FDir / "src"; }
+  std::string Lang() const { return FDir / "lang"; }
+  const std::string& Root() const { return FDir.Path(); }
+  // A path in the project ("src/A.dfm", "backup").
+  std::string operator/(const std::string& relative) const { return FDir / relative; }
+  // Copies a fixture (a path under tests/data) into the source or the
+  // language directory as Name.
+  void AddForm(const std::string& fixture, const std::string& name) const;
+  void AddLang(const std::string& fixture, const std::string& name) const;
+  // Opens every file and directory to every user, as a shared project folder is.
+  void OpenToEveryone() const;
+
+ private:
+  TTempDir FDir;
+};
+
+// A project of form files in text form, one in each way a text is saved:
+// Form1 as its fixture text (CR LF, Latin-1), Form2 with LF alone, Form3 in
+// UTF-8 with the byte-order mark; and the old language file Example.lng.
+class TTextProject : public TProject {
+ public:
+  TTextProject();
+  // Writes Bytes as the file Path of the project and notes them as its original.
+  void Add(const std::string& path, const std::string& bytes);
+  // Every file added, by its path, with the bytes it was given.
+  const std::map<std::string, std::string>& Originals() const { return FOriginals; }
+
+ private:
+  std::map<std::string, std::string> FOriginals;
+};
+
+// Notes what a form pass or a run shows, in order. TObserver is the form
+// pass's TFormPassObserver or the run's TRunObserver.
+template <class TObserver>
+class TRecorder : public TObserver {
+ public:
+  void FileChanged(const std::string& caption) override {
+    Files.push_back(caption);
+    Calls.push_back(caption);
+  }
+  void LineChanged(int32_t line) override {
+    Lines.push_back(line);
+    Calls.push_back(std::to_string(line));
+  }
+  std::vector<std::string> Files;  // the captions
+  std::vector<int32_t> Lines;      // the line counters
+  std::vector<std::string> Calls;  // both, as they came: captions and line numbers
+};
+
+}  // namespace orv::test
