@@ -6,9 +6,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "formstream/form_stream.h"
 #include "platform/errors.h"
 #include "project.h"
+#include "run_program.h"
 
 namespace orv {
 namespace {
@@ -29,7 +28,9 @@ using test::AsString;
 using test::DataPath;
 using test::kBom;
 using test::ReadBytes;
+using test::RunOrvconv;
 using test::Snapshot;
+using test::TOutcome;
 using test::TTempDir;
 using test::TTextProject;
 using test::WriteBytes;
@@ -99,24 +100,6 @@ TEST(ExtrasRunTest, BackupThatCannotBeWrittenStopsTheRunUnchanged) {
   EXPECT_EQ(Snapshot(project.Root()), withBackupDir);
 }
 
-struct TOutcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-TOutcome RunOrvconv(const std::string& dir, const std::vector<std::string>& args) {
-  std::string command = std::string("'") + ORVCONV_PATH + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >'" + dir + "/out.bin' 2>'" + dir + "/err.txt'";
-  const int status = std::system(command.c_str());
-  TOutcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, AsString(ReadBytes(dir + "/out.bin")),
-                   AsString(ReadBytes(dir + "/err.txt"))};
-  fs::remove(dir + "/out.bin");
-  fs::remove(dir + "/err.txt");
-  return outcome;
-}
-
 TEST(ExtrasOrvconvTest, DumpOfEveryLayout) {
   TTempDir dir;
   struct Case {
@@ -130,18 +113,18 @@ TEST(ExtrasOrvconvTest, DumpOfEveryLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     const std::string path = DataPath(std::string("lang/") + c.File);
-    const TOutcome text = RunOrvconv(dir.Path(), {"dump", path});
+    const TOutcome text = RunOrvconv({"dump", path});
     EXPECT_EQ(text.Status, 0) << text.Err;
     EXPECT_EQ(text.Out, DumpLangFile(path, TDumpFormat::Text));
     EXPECT_NE(text.Out.find(c.Layout), std::string::npos);
-    const TOutcome json = RunOrvconv(dir.Path(), {"dump", "--json", path});
+    const TOutcome json = RunOrvconv({"dump", "--json", path});
     EXPECT_EQ(json.Status, 0) << json.Err;
     EXPECT_EQ(json.Out, DumpLangFile(path, TDumpFormat::Json));
   }
-  const TOutcome missing = RunOrvconv(dir.Path(), {"dump", dir / "Missing.lng"});
+  const TOutcome missing = RunOrvconv({"dump", dir / "Missing.lng"});
   EXPECT_EQ(missing.Status, 1);
   EXPECT_EQ(missing.Err, "Cannot open file " + (dir / "Missing.lng") + ".\n");
-  EXPECT_EQ(RunOrvconv(dir.Path(), {"dump"}).Status, 2);
+  EXPECT_EQ(RunOrvconv({"dump"}).Status, 2);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
 }
 
@@ -155,23 +138,23 @@ TEST(ExtrasOrvconvTest, FormToTextAndBackGivesTheOriginalBytes) {
   for (const std::string& fixture : fixtures) {
     SCOPED_TRACE(fixture);
     const TBytes original = ReadBytes(fixture);
-    const TOutcome text = RunOrvconv(dir.Path(), {"form2text", fixture});
+    const TOutcome text = RunOrvconv({"form2text", fixture});
     ASSERT_EQ(text.Status, 0) << text.Err;
     EXPECT_EQ(text.Out, FormFileToText(original));
     WriteBytes(dir / "Form.txt", text.Out);
-    const TOutcome back = RunOrvconv(dir.Path(), {"text2form", dir / "Form.txt"});
+    const TOutcome back = RunOrvconv({"text2form", dir / "Form.txt"});
     ASSERT_EQ(back.Status, 0) << back.Err;
     EXPECT_EQ(back.Out, "");
     EXPECT_TRUE(ReadBytes(dir / "Form.txt") == original);
   }
   // To OUT, both ways.
   const std::string form = DataPath("forms/Form4.dfm");
-  EXPECT_EQ(RunOrvconv(dir.Path(), {"form2text", form, dir / "Form4.txt"}).Status, 0);
-  EXPECT_EQ(RunOrvconv(dir.Path(), {"text2form", dir / "Form4.txt", dir / "Form4.dfm"}).Status, 0);
+  EXPECT_EQ(RunOrvconv({"form2text", form, dir / "Form4.txt"}).Status, 0);
+  EXPECT_EQ(RunOrvconv({"text2form", dir / "Form4.txt", dir / "Form4.dfm"}).Status, 0);
   EXPECT_TRUE(ReadBytes(dir / "Form4.dfm") == ReadBytes(form));
   // A text that is no form: nothing written.
   WriteBytes(dir / "Bad.txt", std::string("object F: TF\r\n  Caption = 'open\r\nend\r\n"));
-  const TOutcome bad = RunOrvconv(dir.Path(), {"text2form", dir / "Bad.txt"});
+  const TOutcome bad = RunOrvconv({"text2form", dir / "Bad.txt"});
   EXPECT_EQ(bad.Status, 1);
   EXPECT_NE(bad.Err, "");
   EXPECT_EQ(AsString(ReadBytes(dir / "Bad.txt")), "object F: TF\r\n  Caption = 'open\r\nend\r\n");
@@ -181,8 +164,7 @@ TEST(ExtrasOrvconvTest, BackupHoldsEveryOriginalByte) {
   TTextProject project;
   project.Add(project.Source() + "/Form5.dfm", AsString(ReadBytes(DataPath("forms/Form5.dfm"))));
   const std::string backup = project / "backup";
-  const TOutcome run =
-      RunOrvconv(project.Root(), {"--source", project.Source(), "--lang", project.Lang(), "--backup", backup});
+  const TOutcome run = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "--backup", backup});
   EXPECT_EQ(run.Status, 0) << run.Err;
   for (const auto& [path, bytes] : project.Originals()) {
     SCOPED_TRACE(path);
@@ -198,7 +180,7 @@ TEST(ExtrasOrvconvTest, BackupHoldsEveryOriginalByte) {
   WriteBytes(second / "file", std::string("x"));
   const auto before = Snapshot(second.Root());
   const TOutcome refused =
-      RunOrvconv(second.Root(), {"--source", second.Source(), "--lang", second.Lang(), "--backup", second / "file/b"});
+      RunOrvconv({"--source", second.Source(), "--lang", second.Lang(), "--backup", second / "file/b"});
   EXPECT_EQ(refused.Status, 1);
   EXPECT_EQ(refused.Err, "Cannot create file " + (second / "file/b") + ".\n");
   EXPECT_EQ(Snapshot(second.Root()), before);
