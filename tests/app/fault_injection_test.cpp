@@ -5,9 +5,9 @@
 // the run or the complete bytes a clean run gives it, no temporary file is
 // left, and the message says what happened.
 
-// POSIX only: the faults are made with fork, setrlimit, chmod and an
-// unprivileged user. The Windows build tests its file layer on its own.
-#ifndef _WIN32
+// POSIX only (tests/app/CMakeLists.txt): the faults are made with fork,
+// setrlimit, chmod and an unprivileged user. The Windows build tests its
+// file layer on its own.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -347,5 +347,3 @@ TEST(FaultInjectionTest, RenameFailsPartWay) {
 
 }  // namespace
 }  // namespace orv
-
-#endif  // !_WIN32

@@ -1,14 +1,17 @@
-// The command line program itself, run as a user runs it, through the shell.
-// The Windows build runs orvconv.exe under Wine from ctest instead
-// (cmake/orvconv-wine-test.cmake).
-
-#ifndef _WIN32
+// The command line program itself, run as a user runs it, through the shell:
+// a run over a project with its report, backups and exit statuses, the dump
+// of every layout of language file, and form files to text and back.
+// POSIX only (tests/app/CMakeLists.txt): the Windows build runs orvconv.exe
+// under Wine from ctest instead (cmake/orvconv-wine-test.cmake).
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/lang_dump.h"
+#include "formstream/form_stream.h"
 #include "langfile/lang_file.h"
 #include "project.h"
 #include "run_program.h"
@@ -16,11 +19,17 @@
 namespace orv {
 namespace {
 
+namespace fs = std::filesystem;
+using test::AsString;
 using test::DataPath;
 using test::ReadBytes;
 using test::RunOrvconv;
+using test::Snapshot;
 using test::TOutcome;
 using test::TProject;
+using test::TTempDir;
+using test::TTextProject;
+using test::WriteBytes;
 
 TEST(OrvconvTest, ConvertsAProjectAndReportsEachFile) {
   TProject project;
@@ -90,7 +99,91 @@ TEST(OrvconvTest, ExitStatuses) {
   EXPECT_EQ(RunOrvconv({"--help"}).Status, 0);
 }
 
+TEST(OrvconvTest, DumpOfEveryLayout) {
+  TTempDir dir;
+  struct Case {
+    const char* File;
+    const char* Layout;
+  };
+  const Case cases[] = {{"Example.lng", "Layout: old"},
+                        {"Mixed.lng", "Layout: old"},
+                        {"German150.lng", "Layout: 1.50"},
+                        {"German200.lng", "Layout: 2.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = DataPath(std::string("lang/") + c.File);
+    const TOutcome text = RunOrvconv({"dump", path});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, DumpLangFile(path, TDumpFormat::Text));
+    EXPECT_NE(text.Out.find(c.Layout), std::string::npos);
+    const TOutcome json = RunOrvconv({"dump", "--json", path});
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    EXPECT_EQ(json.Out, DumpLangFile(path, TDumpFormat::Json));
+  }
+  const TOutcome missing = RunOrvconv({"dump", dir / "Missing.lng"});
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err, "Cannot open file " + (dir / "Missing.lng") + ".\n");
+  EXPECT_EQ(RunOrvconv({"dump"}).Status, 2);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+TEST(OrvconvTest, FormToTextAndBackGivesTheOriginalBytes) {
+  TTempDir dir;
+  std::vector<std::string> fixtures;
+  for (const auto& entry : fs::directory_iterator(DataPath("forms"))) {
+    if (entry.path().extension() == ".dfm") fixtures.push_back(entry.path().string());
+  }
+  ASSERT_GE(fixtures.size(), 26u);
+  for (const std::string& fixture : fixtures) {
+    SCOPED_TRACE(fixture);
+    const TBytes original = ReadBytes(fixture);
+    const TOutcome text = RunOrvconv({"form2text", fixture});
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, FormFileToText(original));
+    WriteBytes(dir / "Form.txt", text.Out);
+    const TOutcome back = RunOrvconv({"text2form", dir / "Form.txt"});
+    ASSERT_EQ(back.Status, 0) << back.Err;
+    EXPECT_EQ(back.Out, "");
+    EXPECT_TRUE(ReadBytes(dir / "Form.txt") == original);
+  }
+  // To OUT, both ways.
+  const std::string form = DataPath("forms/Form4.dfm");
+  EXPECT_EQ(RunOrvconv({"form2text", form, dir / "Form4.txt"}).Status, 0);
+  EXPECT_EQ(RunOrvconv({"text2form", dir / "Form4.txt", dir / "Form4.dfm"}).Status, 0);
+  EXPECT_TRUE(ReadBytes(dir / "Form4.dfm") == ReadBytes(form));
+  // A text that is no form: nothing written.
+  WriteBytes(dir / "Bad.txt", std::string("object F: TF\r\n  Caption = 'open\r\nend\r\n"));
+  const TOutcome bad = RunOrvconv({"text2form", dir / "Bad.txt"});
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_NE(bad.Err, "");
+  EXPECT_EQ(AsString(ReadBytes(dir / "Bad.txt")), "object F: TF\r\n  Caption = 'open\r\nend\r\n");
+}
+
+TEST(OrvconvTest, BackupHoldsEveryOriginalByte) {
+  TTextProject project;
+  project.Add(project.Source() + "/Form5.dfm", AsString(ReadBytes(DataPath("forms/Form5.dfm"))));
+  const std::string backup = project / "backup";
+  const TOutcome run = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "--backup", backup});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  for (const auto& [path, bytes] : project.Originals()) {
+    SCOPED_TRACE(path);
+    const std::string copy = backup + "/" + fs::path(path).filename().string();
+    EXPECT_EQ(AsString(ReadBytes(copy)), bytes);
+    EXPECT_NE(run.Out.find("backup of " + path + ": " + copy + "\n"), std::string::npos) << run.Out;
+    EXPECT_NE(AsString(ReadBytes(path)), bytes);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(backup), fs::directory_iterator()), 5);
+
+  // A backup that cannot be written: status 1, nothing changed.
+  TTextProject second;
+  WriteBytes(second / "file", std::string("x"));
+  const auto before = Snapshot(second.Root());
+  const TOutcome refused =
+      RunOrvconv({"--source", second.Source(), "--lang", second.Lang(), "--backup", second / "file/b"});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Err, "Cannot create file " + (second / "file/b") + ".\n");
+  EXPECT_EQ(Snapshot(second.Root()), before);
+}
+
 }  // namespace
 }  // namespace orv
-
-#endif  // !_WIN32
