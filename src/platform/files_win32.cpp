@@ -217,14 +217,6 @@ void CheckReplaceable(const std::string& fileName) {
   if (ReplaceProblem(fileName, AttributesOf(fileName))) throw EFCreateError(fileName);
 }
 
-void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
-  TReplaceSet set;
-  set.Add(fileName, bytes);
-  set.Commit();
-}
-
-TReplaceSet::~TReplaceSet() { RemoveTemporaries(FDone); }
-
 std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
   std::vector<std::string> left;
   for (size_t i = from; i < FItems.size(); ++i) {
