@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/conversion_run.h"
+#include "platform/files.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   // form2text writes the form text's own CR LF: no second CR from text mode.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  orv::IgnoreFileSizeSignal();
   orv::TConversionRun run;
   return orv::RunCommandLine(args, run, std::cout, std::cerr);
 }

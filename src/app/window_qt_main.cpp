@@ -7,6 +7,7 @@
 
 #include "app/conversion_run.h"
 #include "app/main_window.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
                  "the command line orvconv does the same work (orvconv --help)\n");
     return 1;
   }
+  orv::IgnoreFileSizeSignal();
   // The program reads no command line: the application object gets the
   // program name alone.
   int appArgc = argc > 0 ? 1 : 0;

@@ -117,6 +117,12 @@ std::string GetCurrentDir();
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dirName);
 
+// Makes a write past the process's file size limit (ulimit -f) fail with
+// EFBIG, to be cleaned up like a full disk, instead of ending the process
+// with SIGXFSZ part way through and leaving a temporary file behind. A
+// program calls it once, as it starts; on Windows it does nothing.
+void IgnoreFileSizeSignal();
+
 // Faults that tests switch on to see what a failing disk does.
 struct TFileFaults {
   // Writing fails with "no space left" once this many bytes of one

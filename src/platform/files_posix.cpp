@@ -240,10 +240,6 @@ std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
 void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected) {
   try {
     if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
-    // Past a file size limit (ulimit -f) the system ends the process with
-    // SIGXFSZ in the middle of a write, leaving the temporary file behind;
-    // ignored, the write fails with EFBIG and is cleaned up like a full disk.
-    ::signal(SIGXFSZ, SIG_IGN);
     const std::string target = ResolveLinks(fileName);
     struct stat original {};
     bool existed = false;
@@ -310,6 +306,8 @@ void TReplaceSet::Commit() {
   }
   if (!FileFaults().SkipSync && FDone > first) FlushDirectories(FItems, FDone);
 }
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::string GetCurrentDir() {
   std::error_code ec;

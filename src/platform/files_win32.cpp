@@ -280,6 +280,9 @@ void TReplaceSet::Commit() {
   }
 }
 
+// Windows has no signal for a file size limit.
+void IgnoreFileSizeSignal() {}
+
 std::string GetCurrentDir() {
   const DWORD size = GetCurrentDirectoryA(0, nullptr);
   if (size == 0) return std::string();

@@ -149,9 +149,10 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
 }
 
 // The same with the kernel's own limit: RLIMIT_FSIZE in a child process, so
-// that writing fails with EFBIG. The process starts with the default action
-// of SIGXFSZ, which would end it part way through a write and leave the
-// temporary file behind.
+// that writing fails with EFBIG. The child starts as a program does, with
+// the default action of SIGXFSZ, which would end it part way through a write
+// and leave the temporary file behind, and sets the signal aside as the
+// programs' main does.
 TEST(FaultInjectionTest, FileSizeLimitPartWay) {
   TSharedProject project;
   const TSnapshot before = Snapshot(project.Root());
@@ -159,7 +160,8 @@ TEST(FaultInjectionTest, FileSizeLimitPartWay) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_DFL);      // as a program starts: the run itself must keep the signal from ending it
+    ::signal(SIGXFSZ, SIG_DFL);  // as a program starts
+    IgnoreFileSizeSignal();
     const rlimit limit{1200, 1200};  // A and B fit, C does not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
     TConversionRun run;
