@@ -108,13 +108,13 @@ if(NOT again STREQUAL converted)
 endif()
 
 # A read-only old language file: the run is refused before anything is
-# written, with the platform's message, and exit status 1.
+# written, with the platform's message and the reason, and exit status 1.
 file(COPY_FILE "${DATA}/forms/Form1.dfm" "${WORK}/src/Form1.dfm")
 file(COPY_FILE "${DATA}/lang/Example.lng" "${WORK}/lang/Locked.lng")
 file(CHMOD "${WORK}/lang/Locked.lng" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 run_orvconv(--source "${source}" --lang "${lang}")
 file(CHMOD "${WORK}/lang/Locked.lng" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-if(NOT STATUS EQUAL 1 OR NOT ERR MATCHES "Cannot create file .*locked\\.lng")
+if(NOT STATUS EQUAL 1 OR NOT ERR MATCHES "Cannot create file .*locked\\.lng: it is read-only")
   fail("a read-only language file was not refused")
 endif()
 expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.dfm")

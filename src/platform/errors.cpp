@@ -26,6 +26,9 @@ EReadError::EReadError() : Exception("Invalid stream format") {}
 
 EWriteError::EWriteError() : Exception("Stream write error") {}
 
+EWriteError::EWriteError(std::string_view fileName, std::string_view detail)
+    : Exception(WithDetail(WithDetail("Stream write error", fileName), detail)) {}
+
 EConvertError EConvertError::InvalidInteger(std::string_view text) {
   return EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }

@@ -25,7 +25,8 @@ class Exception : public std::exception {
 class EFOpenError : public Exception {
  public:
   explicit EFOpenError(std::string_view fileName);
-  // A message of our own, where the plain text would hide the cause.
+  // "Cannot open file <file name>: <detail>", the detail saying why (the
+  // system's text for its own failures); without one when it is empty.
   EFOpenError(std::string_view fileName, std::string_view detail);
 };
 
@@ -33,6 +34,7 @@ class EFOpenError : public Exception {
 class EFCreateError : public Exception {
  public:
   explicit EFCreateError(std::string_view fileName);
+  // "Cannot create file <file name>: <detail>", as EFOpenError's.
   EFCreateError(std::string_view fileName, std::string_view detail);
 };
 
@@ -48,6 +50,8 @@ class EWriteError : public Exception {
  public:
   EWriteError();
   explicit EWriteError(std::string message) : Exception(std::move(message)) {}
+  // "Stream write error: <file name>: <detail>".
+  EWriteError(std::string_view fileName, std::string_view detail);
 };
 
 // "'%s' is not a valid integer value".

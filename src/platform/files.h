@@ -31,20 +31,28 @@ struct TFileContent {
   bool Existed = false;  // false when the file had to be created
 };
 
+// The errors below say why after the platform's text, in this layer's words
+// where it found the fault itself ("it is read-only", "it is a directory",
+// "its directory does not exist", "it is in use by another program") and in
+// the system's where the system refused (strerror, or the Windows system
+// message): "Cannot create file L/En.lng: it is read-only". They name the
+// file as the caller did, never a temporary file that stands for it.
+
 // Opens FileName for reading and writing with no sharing and reads it whole.
 // When it cannot be opened, for whatever reason, it is created empty; when
-// that fails too, EFCreateError ("Cannot create file %s") is raised.
+// that fails too, EFCreateError ("Cannot create file %s: <why>") is raised.
 TFileContent ReadOrCreateFile(const std::string& fileName);
 
 // Opens an existing file for reading with no sharing and reads it whole.
-// Raises EFOpenError ("Cannot open file %s") when it cannot be opened.
+// Raises EFOpenError ("Cannot open file %s: <why>") when it cannot be opened.
 TBytes ReadFileWhole(const std::string& fileName);
 
 // Replaces the file FileName with Bytes, or creates it, atomically. A symbolic
 // link is followed and stays a link; the original's permissions are kept.
 // Raises EFCreateError when the target cannot be written (read-only, a
 // directory, a missing directory, held by another program) and EWriteError
-// when writing the new bytes fails; either way the original is untouched.
+// ("Stream write error: %s: <why>") when writing the new bytes fails; either
+// way the original is untouched.
 void ReplaceFile(const std::string& fileName, TByteSpan bytes);
 
 // A file that holds other bytes than those a caller read from it and means

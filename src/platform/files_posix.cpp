@@ -48,13 +48,30 @@ class TFd {
   int FFd;
 };
 
-// Opens with the given flags and takes an exclusive lock: no sharing.
-TFd OpenExclusive(const std::string& fileName, int flags, mode_t mode = 0666) {
-  TFd fd(::open(fileName.c_str(), flags | O_CLOEXEC, mode));
-  if (!fd.Valid()) return fd;
+// The reasons a file cannot be used that are this layer's own words; a
+// failure of the system is told in the system's (strerror).
+constexpr const char* kInUse = "it is in use by another program";
+
+// Why a file of this kind is no file to read or replace.
+std::string NotAFile(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+}
+
+// Opens with the given flags and takes a lock: exclusive (no sharing) or
+// shared. An invalid descriptor, with Problem saying why, when that fails.
+TFd OpenLocked(const std::string& fileName, int flags, int lock, std::string& problem) {
+  TFd fd(::open(fileName.c_str(), flags | O_CLOEXEC, 0666));
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return TFd();
-  return fd;
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = NotAFile(st);
+  } else if (::flock(fd.Get(), lock | LOCK_NB) != 0) {
+    problem = kInUse;
+  } else {
+    return fd;
+  }
+  return TFd();
 }
 
 // Reads up to N bytes; 0 at the end of the file. Retries an interrupted
@@ -143,44 +160,56 @@ bool WriteAll(int fd, TByteSpan bytes) {
 std::optional<std::string> ReplaceProblem(const std::string& target, struct stat* existing) {
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (!S_ISREG(st.st_mode)) return NotAFile(st);
     if (::access(target.c_str(), W_OK) != 0) return "it is read-only";
     if (existing) *existing = st;
   } else if (errno != ENOENT) {
     return std::strerror(errno);
   }
   const std::string dir = DirectoryOf(target);
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string("its directory: ") + std::strerror(errno);
-  return std::nullopt;
+  if (::access(dir.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  if (errno == ENOENT) return "its directory does not exist";
+  return std::string("its directory: ") + std::strerror(errno);
+}
+
+// Renames the item's temporary file over its target; false, with errno
+// set, when the system refuses or a test's fault says it is to fail (as a
+// failing disk would).
+bool RenameOver(const TReplaceSet::TItem& item) {
+  if (RenameFaultDue()) {
+    errno = EIO;
+    return false;
+  }
+  return ::rename(item.TempName.c_str(), item.Target.c_str()) == 0;
 }
 
 }  // namespace
 
 TFileContent ReadOrCreateFile(const std::string& fileName) {
   TFileContent content;
-  TFd fd = OpenExclusive(fileName, O_RDWR);
+  std::string problem;
+  TFd fd = OpenLocked(fileName, O_RDWR, LOCK_EX, problem);
   if (fd.Valid()) {
     content.Existed = true;
   } else {
     // Created without truncation: an existing file that could not be opened
     // is never emptied here.
-    fd = OpenExclusive(fileName, O_RDWR | O_CREAT);
-    if (!fd.Valid()) throw EFCreateError(fileName);
+    fd = OpenLocked(fileName, O_RDWR | O_CREAT, LOCK_EX, problem);
+    if (!fd.Valid()) throw EFCreateError(fileName, problem);
   }
   content.Bytes = ReadAll(fd.Get(), fileName);
   return content;
 }
 
 TBytes ReadFileWhole(const std::string& fileName) {
-  TFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st;
-  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(fileName);
-  if (::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0) throw EFOpenError(fileName);
+  std::string problem;
+  const TFd fd = OpenLocked(fileName, O_RDONLY, LOCK_SH, problem);
+  if (!fd.Valid()) throw EFOpenError(fileName, problem);
   return ReadAll(fd.Get(), fileName);
 }
 
 void CheckReplaceable(const std::string& fileName) {
-  if (ReplaceProblem(ResolveLinks(fileName), nullptr)) throw EFCreateError(fileName);
+  if (const auto problem = ReplaceProblem(ResolveLinks(fileName), nullptr)) throw EFCreateError(fileName, *problem);
 }
 
 namespace {
@@ -190,28 +219,29 @@ namespace {
 // left unwritten on that file system, which costs more than a few fsyncs.
 constexpr size_t kSyncWholeFileSystemFrom = 8;
 
-// Flushes the temporary files of Items to disk. False when the system
-// reports that it could not.
-bool FlushTemporaries(const std::vector<TReplaceSet::TItem>& items, size_t from) {
+// Flushes the temporary files of Items to disk. Raises EWriteError, naming
+// the file a temporary file stands for, when the system reports that it
+// could not.
+void FlushTemporaries(const std::vector<TReplaceSet::TItem>& items, size_t from) {
+  auto failure = [](const TReplaceSet::TItem& item) { return EWriteError(item.FileName, std::strerror(errno)); };
 #ifdef __linux__
   if (items.size() - from >= kSyncWholeFileSystemFrom) {
     std::vector<dev_t> synced;
     for (size_t i = from; i < items.size(); ++i) {
       struct stat st;
-      if (::stat(items[i].TempName.c_str(), &st) != 0) return false;
+      if (::stat(items[i].TempName.c_str(), &st) != 0) throw failure(items[i]);
       if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
       TFd fd(::open(items[i].TempName.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!fd.Valid() || ::syncfs(fd.Get()) != 0) return false;
+      if (!fd.Valid() || ::syncfs(fd.Get()) != 0) throw failure(items[i]);
       synced.push_back(st.st_dev);
     }
-    return true;
+    return;
   }
 #endif
   for (size_t i = from; i < items.size(); ++i) {
     TFd fd(::open(items[i].TempName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid() || ::fsync(fd.Get()) != 0) return false;
+    if (!fd.Valid() || ::fsync(fd.Get()) != 0) throw failure(items[i]);
   }
-  return true;
 }
 
 // Flushes each directory that a rename of Items changed, once.
@@ -247,25 +277,25 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
       struct stat st;
       existed = ::stat(target.c_str(), &st) == 0;
     }
-    if (ReplaceProblem(target, &original)) throw EFCreateError(fileName);
+    if (const auto problem = ReplaceProblem(target, &original)) throw EFCreateError(fileName, *problem);
 
     // Another program holding the file keeps it as it is; the lock taken
     // here keeps others out while the file is compared with what was read.
     TFd held;
     if (existed) {
       held = TFd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
-      if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName);
+      if (!held.Valid() && expected) throw EFCreateError(fileName, std::strerror(errno));
+      if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName, kInUse);
     }
     if (expected) {
       if (!existed) throw EFileChanged(fileName);
-      if (!held.Valid()) throw EFCreateError(fileName);
       if (!HoldsExactly(held.Get(), *expected, fileName)) throw EFileChanged(fileName);
     }
 
     const std::filesystem::path targetPath(target);
     std::string tempName = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".orv-XXXXXX")).string();
     TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (!fd.Valid()) throw EFCreateError(fileName);
+    if (!fd.Valid()) throw EFCreateError(fileName, std::strerror(errno));
     FItems.push_back(TItem{fileName, target, tempName});
 
     if (existed) {
@@ -279,7 +309,7 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
       ::umask(mask);
       ::fchmod(fd.Get(), 0666 & ~mask);
     }
-    if (!WriteAll(fd.Get(), bytes) || fd.Close() != 0) throw EWriteError();
+    if (!WriteAll(fd.Get(), bytes) || fd.Close() != 0) throw EWriteError(fileName, std::strerror(errno));
   } catch (...) {
     Abandon();
   }
@@ -288,17 +318,18 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
 void TReplaceSet::Commit() {
   if (FDone == FItems.size()) return;
   try {
-    if (!FileFaults().SkipSync && !FlushTemporaries(FItems, FDone)) throw EWriteError();
+    if (!FileFaults().SkipSync) FlushTemporaries(FItems, FDone);
   } catch (...) {
     Abandon();
   }
   const size_t first = FDone;
   for (; FDone < FItems.size(); ++FDone) {
     const TItem& item = FItems[FDone];
-    if (RenameFaultDue() || ::rename(item.TempName.c_str(), item.Target.c_str()) != 0) {
+    if (!RenameOver(item)) {
+      const std::string problem = std::strerror(errno);
       if (!FileFaults().SkipSync) FlushDirectories(FItems, FDone);
       try {
-        throw EFCreateError(item.FileName);
+        throw EFCreateError(item.FileName, problem);
       } catch (...) {
         Abandon();
       }

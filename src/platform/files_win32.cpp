@@ -56,6 +56,13 @@ bool IsHeldError(DWORD error) {
 
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
+// The reasons a file cannot be used that are this layer's own words; a
+// failure of the system is told in the system's (LastErrorText).
+constexpr const char* kInUse = "it is in use by another program";
+
+// The system's text for the error of the last call that failed.
+std::string LastErrorText() { return SystemErrorText(GetLastError()); }
+
 DWORD AttributesOf(const std::string& name) { return GetFileAttributesA(name.c_str()); }
 
 // CreateFileA; when the file is held by another program, tried again for a
@@ -67,8 +74,10 @@ THandle OpenFile(const std::string& name, DWORD access, DWORD share, DWORD dispo
     THandle file(CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Valid()) {
       // Device names (CON, NUL, COM1, ...) open as devices: only a file on a
-      // disk is a file here.
-      if (GetFileType(file.Get()) != FILE_TYPE_DISK) return THandle();
+      // disk is a file here, and a device is as good as not found.
+      if (GetFileType(file.Get()) == FILE_TYPE_DISK) return file;
+      file.Close();
+      SetLastError(ERROR_FILE_NOT_FOUND);
       return file;
     }
     const DWORD error = GetLastError();
@@ -89,7 +98,7 @@ TBytes ReadAll(HANDLE file, const std::string& fileName) {
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
-      throw EReadError("Cannot read file " + fileName + ": " + SystemErrorText(GetLastError()));
+      throw EReadError("Cannot read file " + fileName + ": " + LastErrorText());
     }
     if (read == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + read);
@@ -131,16 +140,19 @@ std::string DirectoryPrefix(const std::string& path) {
 // "C:\Lang\a.lng", "C:." for "C:a.lng", "." for a bare name.
 std::string DirectoryToTest(const std::string& path) { return DirectoryPrefix(path) + "."; }
 
+// Why a file with these attributes cannot be written, or nothing.
+std::optional<std::string> WriteProblem(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory";
+  if (attributes & FILE_ATTRIBUTE_READONLY) return "it is read-only";
+  return std::nullopt;
+}
+
 // What is wrong with replacing Target, or nothing. Attributes are the
 // target's (kNoAttributes when it does not exist).
 std::optional<std::string> ReplaceProblem(const std::string& target, DWORD attributes) {
-  if (attributes != kNoAttributes) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory";
-    if (attributes & FILE_ATTRIBUTE_READONLY) return "it is read-only";
-    return std::nullopt;
-  }
+  if (attributes != kNoAttributes) return WriteProblem(attributes);
   const DWORD error = GetLastError();
-  if (error != ERROR_FILE_NOT_FOUND) return SystemErrorText(error);
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return SystemErrorText(error);
   const DWORD dir = AttributesOf(DirectoryToTest(target));
   if (dir == kNoAttributes || !(dir & FILE_ATTRIBUTE_DIRECTORY)) return "its directory does not exist";
   return std::nullopt;
@@ -163,7 +175,13 @@ THandle CreateTempBeside(const std::string& target, std::string& tempName) {
 }
 
 // MoveFileExA over the target, tried again while another program holds it.
+// False, with the last error set, when the system refuses or a test's fault
+// says it is to fail (as a failing disk would).
 bool MoveOver(const std::string& from, const std::string& to) {
+  if (RenameFaultDue()) {
+    SetLastError(ERROR_IO_DEVICE);
+    return false;
+  }
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     if (!IsHeldError(GetLastError()) || attempt == kHeldRetries) return false;
@@ -188,9 +206,9 @@ TFileContent ReadOrCreateFile(const std::string& fileName) {
   // A read-only file cannot be opened for writing on Windows, by any user
   // (Wine run as root would open it anyway; its attribute says the same).
   const DWORD attributes = AttributesOf(fileName);
-  const bool writable =
-      attributes == kNoAttributes || !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
-  if (!writable) throw EFCreateError(fileName);
+  if (attributes != kNoAttributes) {
+    if (const auto problem = WriteProblem(attributes)) throw EFCreateError(fileName, *problem);
+  }
   THandle file = OpenFile(fileName, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
   if (file.Valid()) {
     content.Existed = true;
@@ -199,9 +217,9 @@ TFileContent ReadOrCreateFile(const std::string& fileName) {
     // is never emptied here.
     file = THandle(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) throw EFCreateError(fileName);
+    if (!file.Valid()) throw EFCreateError(fileName, LastErrorText());
     content.Existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFCreateError(fileName);
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFCreateError(fileName, "it is a device");
   }
   content.Bytes = ReadAll(file.Get(), fileName);
   return content;
@@ -209,12 +227,12 @@ TFileContent ReadOrCreateFile(const std::string& fileName) {
 
 TBytes ReadFileWhole(const std::string& fileName) {
   THandle file = OpenFile(fileName, GENERIC_READ, 0, OPEN_EXISTING);
-  if (!file.Valid()) throw EFOpenError(fileName);
+  if (!file.Valid()) throw EFOpenError(fileName, LastErrorText());
   return ReadAll(file.Get(), fileName);
 }
 
 void CheckReplaceable(const std::string& fileName) {
-  if (ReplaceProblem(fileName, AttributesOf(fileName))) throw EFCreateError(fileName);
+  if (const auto problem = ReplaceProblem(fileName, AttributesOf(fileName))) throw EFCreateError(fileName, *problem);
 }
 
 std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
@@ -235,25 +253,24 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
     if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
     const DWORD attributes = AttributesOf(fileName);
     const bool existed = attributes != kNoAttributes;
-    if (ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName);
+    if (const auto problem = ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName, *problem);
 
     // Another program holding the file keeps it as it is.
-    if (existed && HeldByAnother(fileName)) throw EFCreateError(fileName);
+    if (existed && HeldByAnother(fileName)) throw EFCreateError(fileName, kInUse);
     if (expected) {
       if (!existed) throw EFileChanged(fileName);
       THandle current = OpenFile(fileName, GENERIC_READ, 0, OPEN_EXISTING);
-      if (!current.Valid()) throw EFCreateError(fileName);
+      if (!current.Valid()) throw EFCreateError(fileName, LastErrorText());
       if (ReadAll(current.Get(), fileName) != *expected) throw EFileChanged(fileName);
     }
 
     std::string tempName;
     THandle file = CreateTempBeside(fileName, tempName);
-    if (!file.Valid()) throw EFCreateError(fileName);
+    if (!file.Valid()) throw EFCreateError(fileName, LastErrorText());
     FItems.push_back(TItem{fileName, fileName, tempName});
 
-    if (!WriteAll(file.Get(), bytes)) throw EWriteError();
-    if (!FileFaults().SkipSync && !FlushFileBuffers(file.Get())) throw EWriteError();
-    if (!file.Close()) throw EWriteError();
+    if (!WriteAll(file.Get(), bytes) || (!FileFaults().SkipSync && !FlushFileBuffers(file.Get())) || !file.Close())
+      throw EWriteError(fileName, LastErrorText());
 
     // The new file takes the original's hidden, system and archive marks; its
     // access rights are those of the directory, as for any new file there.
@@ -270,9 +287,9 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
 void TReplaceSet::Commit() {
   for (; FDone < FItems.size(); ++FDone) {
     const TItem& item = FItems[FDone];
-    if (RenameFaultDue() || !MoveOver(item.TempName, item.Target)) {
+    if (!MoveOver(item.TempName, item.Target)) {
       try {
-        throw EFCreateError(item.FileName);
+        throw EFCreateError(item.FileName, LastErrorText());
       } catch (...) {
         Abandon();
       }

@@ -131,7 +131,9 @@ TEST(BackupTest, FailureLeavesNoCopy) {
       MakeBackups(root / "backup", items);
       return 1;
     } catch (const EFCreateError& e) {
-      return e.Message() == "Cannot create file " + root / "backup/Small.lng" ? 0 : 2;
+      const std::string expected =
+          "Cannot create file " + root / "backup/Small.lng" + ": its directory: Permission denied";
+      return e.Message() == expected ? 0 : 2;
     }
   });
   EXPECT_EQ(result, 0);

@@ -125,14 +125,20 @@ std::string RunAndCatch(TSharedProject& project, TConversionRun& run) {
 // strikes: every new file is written beside its file before any is renamed.
 TEST(FaultInjectionTest, DiskFullPartWay) {
   size_t largest = 0;
-  for (const auto& [name, bytes] : CleanResult()) largest = std::max(largest, bytes.size());
+  std::string largestName;
+  for (const auto& [name, bytes] : CleanResult()) {
+    if (bytes.size() <= largest) continue;
+    largest = bytes.size();
+    largestName = name;
+  }
   struct Case {
     const char* name;
     int64_t failAfter;  // bytes of each new file written before the disk is full
+    std::string file;   // the file whose writing fails, the message names
   } cases[] = {
-      {"at the first byte", 0},
-      {"within the first file", 100},
-      {"within the largest file only", static_cast<int64_t>(largest) - 1},
+      {"at the first byte", 0, "lang/Example.lng"},
+      {"within the first file", 100, "lang/Example.lng"},
+      {"within the largest file only", static_cast<int64_t>(largest) - 1, largestName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +148,7 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
     TConversionRun run;
     const std::string message = RunAndCatch(project, run);
     FileFaults().FailWriteAfter = -1;
-    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(message, "Stream write error: " + project / c.file + ": No space left on device");
     EXPECT_EQ(Snapshot(project.Root()), before);
     EXPECT_TRUE(run.PropList().empty());
   }
@@ -162,11 +168,13 @@ TEST(FaultInjectionTest, FileSizeLimitPartWay) {
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_DFL);  // as a program starts
     IgnoreFileSizeSignal();
-    const rlimit limit{1200, 1200};  // A and B fit, C does not
+    const rlimit limit{1200, 1200};  // the new bytes of Mixed.lng do not fit
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
     TConversionRun run;
     const std::string message = RunAndCatch(project, run);
-    ::_exit(message == "Stream write error" ? 0 : 11);
+    if (message == "Stream write error: " + project / "lang/Mixed.lng" + ": File too large") ::_exit(0);
+    std::fprintf(stderr, "message: %s\n", message.c_str());
+    ::_exit(11);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -197,14 +205,14 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
       {"form file made read-only",
        "src/B.dfm",
        [](TSharedProject& p) { ::chmod((p / "src/B.dfm").c_str(), 0444); },
-       "Cannot create file {}",
+       "Cannot create file {}: it is read-only",
        {},
        {},
        0},
       {"form directory made read-only",
        "src/A.dfm",
        [](TSharedProject& p) { ::chmod(p.Source().c_str(), 0555); },
-       "Cannot create file {}",
+       "Cannot create file {}: its directory: Permission denied",
        {},
        {},
        0},
@@ -239,14 +247,14 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
       {"language file made read-only",
        "lang/Mixed.lng",
        [](TSharedProject& p) { ::chmod((p / "lang/Mixed.lng").c_str(), 0444); },
-       "Cannot create file {}",
+       "Cannot create file {}: it is read-only",
        {},
        {},
        0},
       {"language directory made read-only",
        "lang/Example.lng",
        [](TSharedProject& p) { ::chmod(p.Lang().c_str(), 0555); },
-       "Cannot create file {}",
+       "Cannot create file {}: its directory: Permission denied",
        {},
        {},
        0},
@@ -299,8 +307,8 @@ TEST(FaultInjectionTest, TemporaryFileThatCannotBeRemovedIsNamed) {
     TActBefore act(project, "src/B.dfm", [&] { ::chmod(project.Source().c_str(), 0555); });
     TConversionRun run;
     message = RunAndCatch(project, run);
-    const std::string start =
-        "Cannot create file " + project / "src/B.dfm" + "; the temporary file " + project / "src/.A.dfm.orv-";
+    const std::string start = "Cannot create file " + project / "src/B.dfm" +
+                              ": its directory: Permission denied; the temporary file " + project / "src/.A.dfm.orv-";
     const std::string end = " could not be removed";
     const bool ok = message.rfind(start, 0) == 0 && message.size() == start.size() + 6 + end.size() &&
                     message.compare(message.size() - end.size(), end.size(), end) == 0;
@@ -336,7 +344,7 @@ TEST(FaultInjectionTest, RenameFailsPartWay) {
   const std::string message = RunAndCatch(project, run);
   FileFaults() = TFileFaults();
   EXPECT_EQ(message, "Cannot create file " + project / "src/B.dfm" +
-                         " (3 files were rewritten before it, the language files first)");
+                         ": Input/output error (3 files were rewritten before it, the language files first)");
   const TSnapshot after = Snapshot(project.Root());
   ExpectOldOrNew(before, after);
   for (const char* name : {"lang/Example.lng", "lang/Mixed.lng", "src/A.dfm"})

@@ -122,7 +122,7 @@ TEST(OrvconvTest, DumpOfEveryLayout) {
   }
   const TOutcome missing = RunOrvconv({"dump", dir / "Missing.lng"});
   EXPECT_EQ(missing.Status, 1);
-  EXPECT_EQ(missing.Err, "Cannot open file " + (dir / "Missing.lng") + ".\n");
+  EXPECT_EQ(missing.Err, "Cannot open file " + (dir / "Missing.lng") + ": No such file or directory.\n");
   EXPECT_EQ(RunOrvconv({"dump"}).Status, 2);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
 }

@@ -403,7 +403,7 @@ TEST(FormConverterFileTest, MissingFile) {
     converter.ConvertFormFile(dir / "None.dfm");
     ADD_FAILURE() << "no exception";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file " + (dir / "None.dfm"));
+    EXPECT_TRUE(e.Message().starts_with("Cannot open file " + (dir / "None.dfm") + ": ")) << e.Message();
   }
   EXPECT_TRUE(dir.Entries().empty());
 }

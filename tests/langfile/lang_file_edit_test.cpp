@@ -219,7 +219,8 @@ TEST(LangFileEditTest, SaveToAFileThatCannotBeWrittenIsRefused) {
       lost.Save();
       ADD_FAILURE() << "saved";
     } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "Cannot create file " + test::ModelName(dir / "gone/x.lng"));
+      EXPECT_EQ(e.Message(),
+                "Cannot create file " + test::ModelName(dir / "gone/x.lng") + ": its directory does not exist");
     }
     EXPECT_FALSE(lost.IsNew());
     EXPECT_EQ(lost.Idents()[1].Offset, 6);
@@ -232,7 +233,7 @@ TEST(LangFileEditTest, SaveToAFileThatCannotBeWrittenIsRefused) {
     try {
       file.Save();
     } catch (const EFCreateError& e) {
-      return e.Message() == "Cannot create file " + test::ModelName(path) ? 0 : 2;
+      return e.Message() == "Cannot create file " + test::ModelName(path) + ": it is read-only" ? 0 : 2;
     }
     return 1;
   });

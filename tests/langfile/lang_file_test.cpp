@@ -413,7 +413,8 @@ TEST(LangFileTest, AFileThatCanNeitherBeOpenedNorCreatedIsRefused) {
     TzLangFile file(dir / "Dir");
     ADD_FAILURE();
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file " + test::ModelName(dir / "Dir.lng"));
+    EXPECT_TRUE(e.Message().starts_with("Cannot create file " + test::ModelName(dir / "Dir.lng") + ": "))
+        << e.Message();
   }
   EXPECT_THROW(TzLangFile(dir / "missing/English"), EFCreateError);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));

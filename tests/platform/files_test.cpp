@@ -1,11 +1,19 @@
 #include "platform/files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cstdio>
+#endif
 
 #include "platform/errors.h"
 #include "test_support.h"
@@ -17,6 +25,7 @@ using test::AsBytes;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
+using testing::StartsWith;
 
 class FileFaultsGuard {
  public:
@@ -46,7 +55,7 @@ TEST(ReadOrCreateFileTest, RefusesWhatCanNeitherBeOpenedNorCreated) {
     ReadOrCreateFile(dir / "Old.lng");
     FAIL();
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file " + (dir / "Old.lng"));
+    EXPECT_THAT(e.Message(), StartsWith("Cannot create file " + (dir / "Old.lng") + ": "));
   }
   EXPECT_THROW(ReadOrCreateFile(dir / "missing/x.lng"), EFCreateError);
 }
@@ -74,7 +83,7 @@ TEST(ReadFileWholeTest, MissingFileCannotBeOpened) {
     ReadFileWhole(dir / "Main.dfm");
     FAIL();
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file " + (dir / "Main.dfm"));
+    EXPECT_THAT(e.Message(), StartsWith("Cannot open file " + (dir / "Main.dfm") + ": "));
   }
   std::filesystem::create_directory(dir / "Sub.dfm");
   EXPECT_THROW(ReadFileWhole(dir / "Sub.dfm"), EFOpenError);
@@ -162,7 +171,7 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeWritten) {
         ReplaceFile(path, AsBytes("x"));
         ++failures;
       } catch (const EFCreateError& e) {
-        if (e.Message() != "Cannot create file " + path) ++failures;
+        if (!e.Message().starts_with("Cannot create file " + path + ": ")) ++failures;
       }
     }
     return failures;
@@ -177,6 +186,107 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeWritten) {
 #endif
 }
 
+#ifndef _WIN32
+
+// What a test does to a file to see why it fails (files_win32_test.cpp has
+// the Windows side).
+enum class TFileOperation { Replace, CheckReplaceable, ReadOrCreate, ReadWhole };
+
+// The message of the error the operation raises, "no error" when it does not.
+std::string MessageOf(TFileOperation operation, const std::string& path) {
+  try {
+    switch (operation) {
+      case TFileOperation::Replace:
+        ReplaceFile(path, AsBytes("new bytes"));
+        break;
+      case TFileOperation::CheckReplaceable:
+        CheckReplaceable(path);
+        break;
+      case TFileOperation::ReadOrCreate:
+        ReadOrCreateFile(path);
+        break;
+      case TFileOperation::ReadWhole:
+        ReadFileWhole(path);
+        break;
+    }
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "no error";
+}
+
+// The reason follows the platform's text; the system's own failures are
+// told in its words (strerror). A replacement names the user's file, never
+// the temporary file that stands for it.
+TEST(FileErrorsTest, TheMessageSaysWhy) {
+  FileFaultsGuard guard;
+  using enum TFileOperation;
+  struct Case {
+    const char* Name;
+    TFileOperation Operation;
+    const char* File;  // in a directory that holds ro.lng (read-only), a.lng, rodir/ (read-only) and dir.lng/
+    TFileFaults Faults;
+    bool Held;            // another program holds a lock on the file
+    std::string Message;  // "{}" stands for the file's path
+  } cases[] = {
+      {"read-only file", Replace, "ro.lng", {}, false, "Cannot create file {}: it is read-only"},
+      {"read-only file, checked", CheckReplaceable, "ro.lng", {}, false, "Cannot create file {}: it is read-only"},
+      {"read-only file, loaded", ReadOrCreate, "ro.lng", {}, false, "Cannot create file {}: Permission denied"},
+      {"read-only directory",
+       Replace,
+       "rodir/a.lng",
+       {},
+       false,
+       "Cannot create file {}: its directory: Permission denied"},
+      {"missing directory", Replace, "gone/a.lng", {}, false, "Cannot create file {}: its directory does not exist"},
+      {"missing directory, loaded",
+       ReadOrCreate,
+       "gone/a.lng",
+       {},
+       false,
+       "Cannot create file {}: No such file or directory"},
+      {"missing file, read", ReadWhole, "none.dfm", {}, false, "Cannot open file {}: No such file or directory"},
+      {"directory in the way", Replace, "dir.lng", {}, false, "Cannot create file {}: it is a directory"},
+      {"directory in the way, read", ReadWhole, "dir.lng", {}, false, "Cannot open file {}: it is a directory"},
+      {"file in use", Replace, "a.lng", {}, true, "Cannot create file {}: it is in use by another program"},
+      {"file in use, read", ReadWhole, "a.lng", {}, true, "Cannot open file {}: it is in use by another program"},
+      {"full disk", Replace, "a.lng", {3, -1, false, {}}, false, "Stream write error: {}: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    WriteBytes(dir / "a.lng", "old");
+    ::chmod((dir / "a.lng").c_str(), 0666);  // writable by the unprivileged user too
+    WriteBytes(dir / "ro.lng", "old");
+    ::chmod((dir / "ro.lng").c_str(), 0444);
+    std::filesystem::create_directory(dir / "rodir");
+    ::chmod((dir / "rodir").c_str(), 0555);
+    std::filesystem::create_directory(dir / "dir.lng");
+    const std::string path = dir / c.File;
+    const int holder = c.Held ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.Held) {
+      ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    std::string expected = c.Message;
+    expected.replace(expected.find("{}"), 2, path);
+
+    FileFaults() = c.Faults;
+    const int result = test::RunUnprivileged([&] {
+      const std::string message = MessageOf(c.Operation, path);
+      if (message == expected) return 0;
+      std::fprintf(stderr, "%s: the message is \"%s\"\n", c.Name, message.c_str());
+      return 1;
+    });
+    FileFaults() = TFileFaults();
+    if (holder >= 0) ::close(holder);
+    EXPECT_EQ(result, 0) << "expected \"" << expected << '"';
+    EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "dir.lng", "ro.lng", "rodir"}));
+  }
+}
+
+#endif  // !_WIN32
+
 // Three files replaced as one set, and what each fault leaves of them.
 TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
   FileFaultsGuard guard;
@@ -184,13 +294,13 @@ TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
   struct Case {
     const char* name;
     TFileFaults faults;
-    const char* error;  // the message, "" for none
+    const char* error;  // the beginning of the message, "" for none
     size_t done;        // files replaced afterwards
   } cases[] = {
       {"no fault", {}, "", 3},
-      {"the disk fills while the second file is written", {12, -1, false, {}}, "Stream write error", 0},
-      {"the second rename fails", {-1, 1, false, {}}, "Cannot create file {b.dfm}", 1},
-      {"the first rename fails", {-1, 0, false, {}}, "Cannot create file {a.lng}", 0},
+      {"the disk fills while the second file is written", {12, -1, false, {}}, "Stream write error: {b.dfm}: ", 0},
+      {"the second rename fails", {-1, 1, false, {}}, "Cannot create file {b.dfm}: ", 1},
+      {"the first rename fails", {-1, 0, false, {}}, "Cannot create file {a.lng}: ", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +325,11 @@ TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
       if (const size_t at = expected.find(braced); at != std::string::npos)
         expected.replace(at, braced.size(), dir / name);
     }
-    EXPECT_EQ(message, expected);
+    if (expected.empty()) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_THAT(message, StartsWith(expected));
+    }
     const std::vector<std::string> newBytes = {"new a", "the new bytes of b", "new c"};
     for (size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(ReadBytes(dir / names[i]), AsBytes(i < c.done ? newBytes[i] : "old " + names[i])) << names[i];

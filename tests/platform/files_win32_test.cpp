@@ -41,19 +41,23 @@ class THolder {
 };
 
 TEST(FilesWin32Test, AFileHeldByAnotherProgramIsRefusedAndKept) {
+  const std::string sharing = SystemErrorText(ERROR_SHARING_VIOLATION);
+  const std::string inUse = "it is in use by another program";
   struct Case {
     const char* name;
     DWORD share;  // the holder's sharing
     std::function<void(const std::string&)> operation;
-    bool openError;  // EFOpenError, else EFCreateError
+    bool openError;      // EFOpenError, else EFCreateError
+    std::string reason;  // what the message says after the file name
   } cases[] = {
-      {"loader's open, holder shares nothing", 0, [](const std::string& p) { ReadOrCreateFile(p); }, false},
+      {"loader's open, holder shares nothing", 0, [](const std::string& p) { ReadOrCreateFile(p); }, false, sharing},
       {"loader's open, holder shares reading", FILE_SHARE_READ, [](const std::string& p) { ReadOrCreateFile(p); },
-       false},
-      {"form file read, holder shares nothing", 0, [](const std::string& p) { ReadFileWhole(p); }, true},
-      {"replacement, holder shares nothing", 0, [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, false},
+       false, sharing},
+      {"form file read, holder shares nothing", 0, [](const std::string& p) { ReadFileWhole(p); }, true, sharing},
+      {"replacement, holder shares nothing", 0, [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, false,
+       inUse},
       {"replacement, holder shares all but deleting", FILE_SHARE_READ | FILE_SHARE_WRITE,
-       [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, false},
+       [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, false, inUse},
   };
   for (const Case& c : cases) {
     TTempDir dir;
@@ -66,14 +70,61 @@ TEST(FilesWin32Test, AFileHeldByAnotherProgramIsRefusedAndKept) {
         ADD_FAILURE() << c.name << ": not refused";
       } catch (const EFOpenError& e) {
         EXPECT_TRUE(c.openError) << c.name;
-        EXPECT_EQ(e.Message(), "Cannot open file " + path) << c.name;
+        EXPECT_EQ(e.Message(), "Cannot open file " + path + ": " + c.reason) << c.name;
       } catch (const EFCreateError& e) {
         EXPECT_FALSE(c.openError) << c.name;
-        EXPECT_EQ(e.Message(), "Cannot create file " + path) << c.name;
+        EXPECT_EQ(e.Message(), "Cannot create file " + path + ": " + c.reason) << c.name;
       }
     }
     EXPECT_EQ(ReadBytes(path), AsBytes("the original bytes")) << c.name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"held.lng"}) << c.name;
+  }
+}
+
+// The reason follows the platform's text; the system's own failures are
+// told in its words (the system message). A replacement names the user's
+// file, never the temporary file that stands for it.
+TEST(FilesWin32Test, TheMessageSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* file;  // in a directory that holds ro.lng (read-only), a.lng and dir.lng/
+    std::function<void(const std::string&)> operation;
+    int64_t failWriteAfter;
+    std::string message;  // "{}" stands for the file's path
+  } cases[] = {
+      {"read-only file", "ro.lng", [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, -1,
+       "Cannot create file {}: it is read-only"},
+      {"read-only file, loaded", "ro.lng", [](const std::string& p) { ReadOrCreateFile(p); }, -1,
+       "Cannot create file {}: it is read-only"},
+      {"missing directory", "gone\\a.lng", [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, -1,
+       "Cannot create file {}: its directory does not exist"},
+      {"directory in the way", "dir.lng", [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, -1,
+       "Cannot create file {}: it is a directory"},
+      {"missing file, read", "none.dfm", [](const std::string& p) { ReadFileWhole(p); }, -1,
+       "Cannot open file {}: " + SystemErrorText(ERROR_FILE_NOT_FOUND)},
+      {"full disk", "a.lng", [](const std::string& p) { ReplaceFile(p, AsBytes("new")); }, 1,
+       "Stream write error: {}: " + SystemErrorText(ERROR_DISK_FULL)},
+  };
+  for (const Case& c : cases) {
+    TTempDir dir;
+    WriteBytes(dir / "a.lng", "old");
+    WriteBytes(dir / "ro.lng", "old");
+    ASSERT_TRUE(SetFileAttributesA((dir / "ro.lng").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CreateDirectoryA((dir / "dir.lng").c_str(), nullptr));
+    const std::string path = dir / c.file;
+    std::string expected = c.message;
+    expected.replace(expected.find("{}"), 2, path);
+    FileFaults().FailWriteAfter = c.failWriteAfter;
+    try {
+      c.operation(path);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), expected) << c.name;
+    }
+    FileFaults() = TFileFaults();
+    SetFileAttributesA((dir / "ro.lng").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old")) << c.name;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "dir.lng", "ro.lng"})) << c.name;
   }
 }
 
