@@ -5,9 +5,9 @@
 #include <set>
 #include <system_error>
 
-#include "formpass/strip_ext.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace orv {

@@ -12,6 +12,7 @@
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace orv {

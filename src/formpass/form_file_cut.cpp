@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace orv {
 

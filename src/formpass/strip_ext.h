@@ -9,7 +9,4 @@ namespace orv {
 // name, so apply it to the file name part alone where that matters.
 std::string StripExt(const std::string& name);
 
-// The part of FileName after its last path separator.
-std::string ExtractFileName(const std::string& fileName);
-
 }  // namespace orv

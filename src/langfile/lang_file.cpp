@@ -7,10 +7,7 @@
 #include "lang_layout.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-
-#ifdef _WIN32
-#include "platform/windows_api.h"
-#endif
+#include "platform/paths.h"
 
 namespace orv {
 
@@ -56,26 +53,14 @@ std::string Plural(size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::string ExpandLangFileName(const std::string& name) {
-#ifdef _WIN32
-  std::string result = name;
-  if (!result.empty()) CharLowerBuffA(result.data(), static_cast<DWORD>(result.size()));
+  std::string result = FoldFileNameCase(name);
   if (!ContainsLngIgnoringCase(result)) result += ".lng";
-  if (result.find_first_of("\\:") == std::string::npos) {
-    std::string dir = GetCurrentDir();
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    result = dir + result;
-  }
-  return result;
-#else
-  std::string result = name;
-  if (!ContainsLngIgnoringCase(result)) result += ".lng";
-  if (result.find(kPathDelim) == std::string::npos) {
+  if (!HasDirectoryPart(result)) {
     std::string dir = GetCurrentDir();
     if (dir.empty() || dir.back() != kPathDelim) dir += kPathDelim;
     result = dir + result;
   }
   return result;
-#endif
 }
 
 TzLangFile::TzLangFile(const std::string& fileName, TDeferLoad) : FFileName(ExpandLangFileName(fileName)) {}

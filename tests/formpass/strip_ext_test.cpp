@@ -16,18 +16,5 @@ TEST(StripExtTest, CutsBeforeTheFirstDot) {
   for (const auto& c : cases) EXPECT_EQ(StripExt(c.Name), c.Expected) << c.Name;
 }
 
-TEST(StripExtTest, FileNamePart) {
-  const struct {
-    const char* FileName;
-    const char* Expected;
-  } cases[] = {
-      {"/my.project/forms/Form1.dfm", "Form1.dfm"},
-      {"Form1.dfm", "Form1.dfm"},
-      {"/forms/", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ExtractFileName(c.FileName), c.Expected) << c.FileName;
-}
-
 }  // namespace
 }  // namespace orv
