@@ -34,7 +34,10 @@ TEST(WindowsLocalesTest, IdentifierAndCodePageOfALanguage) {
       {"zh", "Hans", "", 0x0804, 936}, {"zh", "", "TW", 0x0404, 950},      {"zh", "Hant", "HK", 0x0C04, 950},
       {"zh", "Hant", "", 0x0404, 950}, {"sr", "Latn", "RS", 0x081A, 1250}, {"sr", "", "RS", 0x0C1A, 1251},
       {"es", "", "ES", 0x0C0A, 1252},  {"pt", "", "BR", 0x0416, 1252},     {"pt", "", "PT", 0x0816, 1252},
-      {"xx", "", "YY", 0, 1252},
+      {"hsb", "", "DE", 0x042E, 1252}, {"dsb", "", "DE", 0x082E, 1252},    {"tk", "", "TM", 0x0442, 1250},
+      {"ba", "", "RU", 0x046D, 1251},  {"sah", "", "RU", 0x0485, 1251},    {"tg", "Cyrl", "TJ", 0x0428, 1251},
+      {"ug", "", "CN", 0x0480, 1256},  {"sd", "", "PK", 0x0859, 1256},     {"sd", "Deva", "IN", 0x0459, 1252},
+      {"ps", "", "AF", 0x0463, 1252},  {"yi", "", "", 0x043D, 1252},       {"xx", "", "YY", 0, 1252},
   };
   for (const Case& c : cases) {
     const TWindowsLocale locale = WindowsLocaleOf(c.language, c.script, c.country);
