@@ -1,3 +1,5 @@
+#include "code_page_icu.h"
+
 #include <unicode/locid.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -5,7 +7,6 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "code_page.h"
@@ -14,15 +15,6 @@
 
 namespace orv {
 
-namespace {
-
-struct TConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using TConverter = std::unique_ptr<UConverter, TConverterCloser>;
-
-// ICU's converter for a Windows code page, with "?" for what it cannot hold;
-// none for a code page ICU does not know.
 TConverter OpenConverter(uint32_t codePage) {
   const std::string name = "windows-" + std::to_string(codePage);
   UErrorCode status = U_ZERO_ERROR;
@@ -32,6 +24,8 @@ TConverter OpenConverter(uint32_t codePage) {
   if (U_FAILURE(status)) return nullptr;
   return converter;
 }
+
+namespace {
 
 // Writes U+FFFD for a byte sequence the code page does not define; ICU's own
 // substitute in single-byte code pages would be the control character U+001A.
@@ -102,12 +96,12 @@ std::string CodePageToUtf8(std::string_view text, uint32_t codePage) {
   return utf8;
 }
 
-uint32_t AnsiCodePage() {
-  const std::string name =
-      EnvironmentLocaleName("LC_CTYPE", [](const char* variable) -> const char* { return std::getenv(variable); });
-  const icu::Locale locale = icu::Locale::createFromName(name.c_str());
+uint32_t AnsiCodePageOf(const std::string& icuLocaleName) {
+  const icu::Locale locale = icu::Locale::createFromName(icuLocaleName.c_str());
   return WindowsLocaleOf(locale.getLanguage(), locale.getScript(), locale.getCountry()).AnsiCodePage;
 }
+
+uint32_t AnsiCodePage() { return AnsiCodePageOf(EnvironmentLocaleName("LC_CTYPE", ProcessEnvironment)); }
 
 bool IsDoubleByteCodePage(uint32_t codePage) {
   return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;

@@ -7,9 +7,10 @@
 // NORM_IGNORECASE; texts it finds equal that differ in more than case (it
 // passes over control characters) are told apart by their lower-case bytes. Elsewhere the user's locale comes from the
 // environment (LC_ALL, then LC_COLLATE, then LANG; C, POSIX or unset mean English, United States); its texts are taken
-// as bytes of the Windows ANSI code page of the locale's language, turned into Unicode and compared by an ICU collator
-// that ignores case. Texts the collator finds equal but that differ in more than case are told apart by their
-// case-folded code points, so the result is a total order whose equal texts are exactly those that differ only in case.
+// as bytes of the code page texts are written in (AnsiCodePage(), from LC_ALL, LC_CTYPE, LANG), turned into Unicode and
+// compared by an ICU collator that ignores case. Texts the collator finds equal but that differ in more than case are
+// told apart by their case-folded code points, so the result is a total order whose equal texts are exactly those that
+// differ only in case.
 
 #include <string_view>
 

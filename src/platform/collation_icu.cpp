@@ -1,108 +1,58 @@
+#include "collation_icu.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "code_page_icu.h"
 #include "collation.h"
+#include "locale_source_icu.h"
 
 namespace orv {
 
 namespace {
 
-// The locale that the environment names for collation, in ICU's form
-// ("de_DE" for "de_DE.UTF-8@euro"); "en_US" for C, POSIX or nothing.
-std::string EnvironmentLocale() {
-  const char* value = nullptr;
-  for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-    value = std::getenv(name);
-    if (value && *value) break;
-    value = nullptr;
-  }
-  std::string locale = value ? value : "";
-  std::string modifier;
-  if (const size_t at = locale.find('@'); at != std::string::npos) {
-    modifier = locale.substr(at + 1);
-    locale.erase(at);
-  }
-  if (const size_t dot = locale.find('.'); dot != std::string::npos) locale.erase(dot);
-  if (locale.empty() || locale == "C" || locale == "POSIX") return "en_US";
-  if (modifier.find('=') != std::string::npos) locale += "@" + modifier;  // ICU keywords
-  return locale;
-}
+// What a collation is made for, as ICU names the locales: the locale whose
+// order it follows (LC_ALL, LC_COLLATE, LANG) and the locale whose code page
+// the texts it compares are written in (LC_ALL, LC_CTYPE, LANG, as for
+// AnsiCodePage()). The two may differ.
+struct TCollationKey {
+  std::string Locale;
+  std::string CharacterLocale;
+  bool operator==(const TCollationKey&) const = default;
+};
 
-// The Windows ANSI code page of a locale's language, as an ICU converter name.
-const char* AnsiCodePage(const std::string& locale) {
-  const std::string language = locale.substr(0, locale.find_first_of("_-@"));
-  const bool latin = locale.find("Latn") != std::string::npos;
-  struct TEntry {
-    const char* Languages;  // space-separated
-    const char* CodePage;
-  };
-  static const TEntry kCodePages[] = {
-      {"cs hu pl ro hr sk sl sq bs hsb dsb tk", "windows-1250"},
-      {"ru uk be bg mk sr kk ky tt mn ba sah tg", "windows-1251"},
-      {"el", "windows-1253"},
-      {"tr az uz", "windows-1254"},
-      {"he yi", "windows-1255"},
-      {"ar fa ur ps sd ug", "windows-1256"},
-      {"et lv lt", "windows-1257"},
-      {"vi", "windows-1258"},
-      {"th", "windows-874"},
-      {"ja", "windows-932"},
-      {"ko", "windows-949"},
-  };
-  if (language == "zh") {
-    const bool traditional = locale.find("Hant") != std::string::npos || locale.find("_TW") != std::string::npos ||
-                             locale.find("_HK") != std::string::npos || locale.find("_MO") != std::string::npos;
-    return traditional ? "windows-950" : "windows-936";
-  }
-  if (language == "sr" && latin) return "windows-1250";
-  for (const TEntry& entry : kCodePages) {
-    const std::string_view list = entry.Languages;
-    size_t start = 0;
-    while (start < list.size()) {
-      size_t end = list.find(' ', start);
-      if (end == std::string_view::npos) end = list.size();
-      if (list.substr(start, end - start) == language) return entry.CodePage;
-      start = end + 1;
-    }
-  }
-  return "windows-1252";
+TCollationKey EnvironmentCollation() {
+  return {EnvironmentLocaleName("LC_COLLATE", ProcessEnvironment),
+          EnvironmentLocaleName("LC_CTYPE", ProcessEnvironment)};
 }
 
 struct TCollatorCloser {
   void operator()(UCollator* collator) const { ucol_close(collator); }
 };
-struct TConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
 
-// A collator and a code page for one locale, kept until the environment
-// names another.
+// A collator and a code page for one key, kept until the environment names
+// another.
 class TCollation {
  public:
-  explicit TCollation(std::string locale) : FLocale(std::move(locale)) {
+  explicit TCollation(TCollationKey key) : FKey(std::move(key)) {
     UErrorCode status = U_ZERO_ERROR;
-    FCollator.reset(ucol_open(FLocale.c_str(), &status));
+    FCollator.reset(ucol_open(FKey.Locale.c_str(), &status));
     if (U_FAILURE(status)) {
       status = U_ZERO_ERROR;
       FCollator.reset(ucol_open("en_US", &status));
     }
     if (FCollator) ucol_setStrength(FCollator.get(), UCOL_SECONDARY);
-    const std::string language = FLocale.substr(0, FLocale.find_first_of("_-@"));
+    const std::string language = FKey.Locale.substr(0, FKey.Locale.find_first_of("_-@"));
     FFoldOptions = (language == "tr" || language == "az") ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
 
-    status = U_ZERO_ERROR;
-    FConverter.reset(ucnv_open(AnsiCodePage(FLocale), &status));
-    if (U_FAILURE(status) || !FConverter) {
-      status = U_ZERO_ERROR;
-      FConverter.reset(ucnv_open("windows-1252", &status));
-    }
+    FConverter = OpenConverter(AnsiCodePageOf(FKey.CharacterLocale));
+    if (!FConverter) FConverter = OpenConverter(1252);
     FSingleByte = FConverter && ucnv_getMaxCharSize(FConverter.get()) == 1;
     if (FSingleByte) {
       for (int byte = 0; byte < 256; ++byte) {
@@ -115,7 +65,7 @@ class TCollation {
     }
   }
 
-  const std::string& Locale() const { return FLocale; }
+  const TCollationKey& Key() const { return FKey; }
 
   int Compare(std::string_view a, std::string_view b) {
     ToUnicode(a, FA);
@@ -140,6 +90,17 @@ class TCollation {
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
   }
 
+  std::string ToUtf8(std::string_view text) {
+    ToUnicode(text, FA);
+    std::string utf8(3 * FA.size(), '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, FA.data(), static_cast<int32_t>(FA.size()),
+                &status);
+    utf8.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+    return utf8;
+  }
+
  private:
   void ToUnicode(std::string_view text, std::vector<UChar>& out) {
     out.clear();
@@ -156,9 +117,9 @@ class TCollation {
     out.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<size_t>(n) : 0);
   }
 
-  std::string FLocale;
+  TCollationKey FKey;
   std::unique_ptr<UCollator, TCollatorCloser> FCollator;
-  std::unique_ptr<UConverter, TConverterCloser> FConverter;
+  TConverter FConverter;
   uint32_t FFoldOptions = U_FOLD_CASE_DEFAULT;
   bool FSingleByte = true;
   std::array<UChar, 256> FTable{};
@@ -173,14 +134,16 @@ thread_local int tlsScopes = 0;
 TCollation& CurrentCollation() {
   if (tlsPinned) return *tlsPinned;
   thread_local std::unique_ptr<TCollation> current;
-  std::string locale = EnvironmentLocale();
-  if (!current || current->Locale() != locale) current = std::make_unique<TCollation>(std::move(locale));
+  TCollationKey key = EnvironmentCollation();
+  if (!current || current->Key() != key) current = std::make_unique<TCollation>(std::move(key));
   return *current;
 }
 
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) { return CurrentCollation().Compare(a, b); }
+
+std::string CollationText(std::string_view text) { return CurrentCollation().ToUtf8(text); }
 
 TCollationScope::TCollationScope() {
   if (tlsScopes++ == 0) tlsPinned = &CurrentCollation();

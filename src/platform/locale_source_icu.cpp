@@ -280,8 +280,6 @@ UnicodeString Capitalised(UnicodeString name) {
   return name.replace(0, U16_LENGTH(first), UnicodeString(u_toupper(first)));
 }
 
-const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
-
 // The items of a locale source as the groups below fill them: texts in the
 // ANSI code page, numbers as decimal text.
 class TItemSetter {
@@ -405,6 +403,8 @@ void LoadEras(const icu::Locale& time, int calendarType, const TItemSetter& item
 }
 
 }  // namespace
+
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
 std::string IcuLocaleName(std::string_view posixName) {
   std::string_view base = posixName;

@@ -26,6 +26,9 @@ namespace orv {
 // Looks up an environment variable; null when it is not set.
 using TEnvironment = std::function<const char*(const char* name)>;
 
+// The process's own environment (getenv).
+const char* ProcessEnvironment(const char* name);
+
 // The ICU locale name for a POSIX locale name: "de_DE.UTF-8" gives "de_DE",
 // "ja_JP.UTF-8@calendar=japanese" gives "ja_JP@calendar=japanese", and "C",
 // "POSIX" (with any codeset) or an empty name give "en_US".

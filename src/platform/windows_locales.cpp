@@ -88,4 +88,10 @@ TWindowsLocale WindowsLocaleOf(std::string_view language, std::string_view scrip
   return result;
 }
 
+std::vector<std::string_view> WindowsLocaleLanguages() {
+  std::vector<std::string_view> languages;
+  for (const TLanguageRow& row : kLanguages) languages.push_back(row.Language);
+  return languages;
+}
+
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -18,5 +19,8 @@ struct TWindowsLocale {
 // language: ISO 639 code ("de"); script: ISO 15924 code or empty ("Latn");
 // country: ISO 3166 code or empty ("AT").
 TWindowsLocale WindowsLocaleOf(std::string_view language, std::string_view script, std::string_view country);
+
+// The languages WindowsLocaleOf knows (ISO 639 codes), in the table's order.
+std::vector<std::string_view> WindowsLocaleLanguages();
 
 }  // namespace orv

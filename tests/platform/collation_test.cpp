@@ -4,9 +4,14 @@
 
 #ifdef _WIN32
 #include "platform/windows_api.h"
+#else
+#include "platform/code_page.h"
+#include "platform/collation_icu.h"
+#include "platform/windows_locales.h"
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -20,12 +25,15 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 #ifndef _WIN32
 
-// Sets the locale variables for one test and puts the old values back.
+// Sets the locale variables for one test and puts the old values back;
+// LC_CTYPE is left unset, so that texts are written in the code page of
+// LC_ALL or LANG.
 class TLocaleEnv {
  public:
   TLocaleEnv(const char* lcAll, const char* lcCollate, const char* lang) {
     Set("LC_ALL", lcAll);
     Set("LC_COLLATE", lcCollate);
+    Set("LC_CTYPE", nullptr);
     Set("LANG", lang);
   }
   ~TLocaleEnv() {
@@ -109,6 +117,48 @@ TEST(CompareTextTest, ScopeKeepsTheCollationOfItsStart) {
     EXPECT_EQ(Sign(CompareText(a, z)), -1);
   }
   EXPECT_EQ(Sign(CompareText(a, z)), 1);
+}
+
+// The characters a code page holds, in UTF-8: the ASCII letters, then every
+// byte of the upper half that stands for a character, or in a double-byte
+// code page every lead byte with a trail byte where that is a character.
+std::string CharactersOf(uint32_t codePage) {
+  std::string text = "AZaz";
+  const std::array<bool, 256> lead = CodePageLeadBytes(codePage);
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    std::string bytes(1, static_cast<char>(byte));
+    if (lead[static_cast<size_t>(byte)]) bytes += '\xA1';
+    const std::string character = CodePageToUtf8(bytes, codePage);
+    if (character != "\xEF\xBF\xBD") text += character;  // U+FFFD: no character
+  }
+  return text;
+}
+
+// Texts are written in one code page (AnsiCodePage(), of LC_CTYPE) and the
+// property table is sorted by reading the same bytes back: for every
+// language of the locale table, and for the scripts and countries that
+// change a language's code page, the order reads the characters that were
+// written. The collation's locale comes from LC_COLLATE, which may name
+// another language than LC_CTYPE.
+TEST(CompareTextTest, ReadsTextsInTheCodePageTheyAreWrittenIn) {
+  struct TSetting {
+    std::string LcAll, LcCollate, Lang;
+  };
+  std::vector<TSetting> settings;
+  for (const std::string_view language : WindowsLocaleLanguages()) settings.push_back({std::string(language), "", ""});
+  for (const char* locale : {"zh_TW", "zh_Hant_HK", "sr_Latn_RS", "az_Cyrl_AZ", "uz_Cyrl_UZ", "sd_Deva_IN"})
+    settings.push_back({locale, "", ""});
+  settings.push_back({"", "de_DE.UTF-8", "ru_RU.UTF-8"});  // German order, Russian texts
+  settings.push_back({"", "ru_RU.UTF-8", "de_DE.UTF-8"});  // Russian order, German texts
+  for (const TSetting& s : settings) {
+    SCOPED_TRACE("LC_ALL=" + s.LcAll + " LC_COLLATE=" + s.LcCollate + " LANG=" + s.Lang);
+    auto value = [](const std::string& v) { return v.empty() ? nullptr : v.c_str(); };
+    TLocaleEnv env(value(s.LcAll), value(s.LcCollate), value(s.Lang));
+    const uint32_t codePage = AnsiCodePage();
+    const std::string text = CharactersOf(codePage);
+    const std::string written = Utf8ToCodePage(text, codePage);
+    EXPECT_EQ(CollationText(written), text) << "code page " << codePage;
+  }
 }
 
 #else
