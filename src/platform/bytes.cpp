@@ -35,68 +35,26 @@ void FreeBytes(void* p, size_t n) noexcept {
   ::operator delete(p);
 }
 
-namespace {
-uint64_t ReadLittleEndian(const uint8_t* p, size_t n) {
-  uint64_t value = 0;
-  for (size_t i = n; i-- > 0;) value = (value << 8) | p[i];
-  return value;
-}
-}  // namespace
-
-bool TByteReader::GetU8(uint8_t& value) {
-  if (Remaining() < 1) return false;
-  value = FBytes[FPos++];
+// Every fixed-size field, signed or not, is read alike: sizeof(T) bytes,
+// the least significant first (a signed value in two's complement).
+template <typename T>
+bool TByteReader::GetLittleEndian(T& value) {
+  if (Remaining() < sizeof(T)) return false;
+  uint64_t raw = 0;
+  for (size_t i = sizeof(T); i-- > 0;) raw = (raw << 8) | FBytes[FPos + i];
+  value = static_cast<T>(raw);
+  FPos += sizeof(T);
   return true;
 }
 
-bool TByteReader::GetU16(uint16_t& value) {
-  if (Remaining() < 2) return false;
-  value = static_cast<uint16_t>(ReadLittleEndian(FBytes.data() + FPos, 2));
-  FPos += 2;
-  return true;
-}
-
-bool TByteReader::GetU32(uint32_t& value) {
-  if (Remaining() < 4) return false;
-  value = static_cast<uint32_t>(ReadLittleEndian(FBytes.data() + FPos, 4));
-  FPos += 4;
-  return true;
-}
-
-bool TByteReader::GetU64(uint64_t& value) {
-  if (Remaining() < 8) return false;
-  value = ReadLittleEndian(FBytes.data() + FPos, 8);
-  FPos += 8;
-  return true;
-}
-
-bool TByteReader::GetI8(int8_t& value) {
-  uint8_t raw;
-  if (!GetU8(raw)) return false;
-  value = static_cast<int8_t>(raw);
-  return true;
-}
-
-bool TByteReader::GetI16(int16_t& value) {
-  uint16_t raw;
-  if (!GetU16(raw)) return false;
-  value = static_cast<int16_t>(raw);
-  return true;
-}
-
-bool TByteReader::GetI32(int32_t& value) {
-  uint32_t raw;
-  if (!GetU32(raw)) return false;
-  value = static_cast<int32_t>(raw);
-  return true;
-}
-
-bool TByteReader::GetI64(int64_t& value) {
-  uint64_t raw;
-  if (!GetU64(raw)) return false;
-  value = static_cast<int64_t>(raw);
-  return true;
-}
+bool TByteReader::GetU8(uint8_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetU16(uint16_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetU32(uint32_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetU64(uint64_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI8(int8_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI16(int16_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI32(int32_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI64(int64_t& value) { return GetLittleEndian(value); }
 
 bool TByteReader::GetBytes(size_t n, std::string& value) {
   if (Remaining() < n) return false;

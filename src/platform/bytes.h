@@ -63,6 +63,10 @@ class TByteReader {
   TByteSpan Rest();
 
  private:
+  // A little-endian field of sizeof(T) bytes.
+  template <typename T>
+  bool GetLittleEndian(T& value);
+
   TByteSpan FBytes;
   size_t FPos = 0;
 };

@@ -29,6 +29,29 @@ TEST(ByteReaderTest, ReadsLittleEndianAndStopsAtTheEnd) {
   EXPECT_EQ(u8, 9);
 }
 
+// Signed fields of every width are two's complement; a field cut short
+// leaves its value alone.
+TEST(ByteReaderTest, SignedFieldsOfEveryWidth) {
+  const TBytes bytes = {0xFE,                                            // -2
+                        0x00, 0x80,                                      // -32768
+                        0xFF, 0xFF, 0xFF, 0x7F,                          // 2147483647
+                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // -1
+                        0x01};
+  TByteReader reader(bytes);
+  int8_t i8 = 0;
+  int16_t i16 = 0;
+  int32_t i32 = 0;
+  int64_t i64 = 0;
+  ASSERT_TRUE(reader.GetI8(i8) && reader.GetI16(i16) && reader.GetI32(i32) && reader.GetI64(i64));
+  EXPECT_EQ(i8, -2);
+  EXPECT_EQ(i16, -32768);
+  EXPECT_EQ(i32, 2147483647);
+  EXPECT_EQ(i64, -1);
+  EXPECT_FALSE(reader.GetI16(i16));
+  EXPECT_EQ(i16, -32768);
+  EXPECT_EQ(reader.Remaining(), 1u);
+}
+
 TEST(ByteWriterTest, WritesWhatTheReaderReads) {
   TByteWriter writer;
   writer.PutU16(0xBEEF);
