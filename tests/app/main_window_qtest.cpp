@@ -301,7 +301,7 @@ TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   PressConvert(form, project);
   ASSERT_EQ(errors.Shown.size(), 1u);
   EXPECT_EQ(errors.Shown[0].rfind("ORV convertor: Cannot create file ", 0), 0u) << errors.Shown[0];
-  EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng.")) << errors.Shown[0];
+  EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng: Is a directory.")) << errors.Shown[0];
   EXPECT_EQ(test::Snapshot(project.Root()), before);
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
