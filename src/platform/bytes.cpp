@@ -2,38 +2,7 @@
 
 #include <cassert>
 
-#ifndef _WIN32
-#include <sys/mman.h>
-#endif
-#include <new>
-
 namespace orv {
-
-namespace {
-// From this size on a buffer is mapped on its own, with its pages populated.
-constexpr size_t kMappedFrom = size_t{1} << 18;
-}  // namespace
-
-void* AllocateBytes(size_t n) {
-#ifndef _WIN32
-  if (n >= kMappedFrom) {
-    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return p;
-  }
-#endif
-  return ::operator new(n);
-}
-
-void FreeBytes(void* p, size_t n) noexcept {
-#ifndef _WIN32
-  if (n >= kMappedFrom) {
-    ::munmap(p, n);
-    return;
-  }
-#endif
-  ::operator delete(p);
-}
 
 // Every fixed-size field, signed or not, is read alike: sizeof(T) bytes,
 // the least significant first (a signed value in two's complement).
