@@ -1,0 +1,7 @@
+#include "display.h"
+
+namespace orv {
+
+bool HaveDisplay() { return true; }
+
+}  // namespace orv
