@@ -440,8 +440,8 @@ class TFormTextParser {
       }
     }
     number.Digits = FText.substr(start, FPos - start);
-    if (Peek() == 's' || Peek() == 'S' || Peek() == 'c' || Peek() == 'C' || Peek() == 'd' || Peek() == 'D') {
-      number.Suffix = static_cast<char>(Peek() | 0x20);
+    if (const char suffix = LowerAscii(Peek()); suffix == 's' || suffix == 'c' || suffix == 'd') {
+      number.Suffix = suffix;
       ++FPos;
     }
     if (IsIdentChar(static_cast<unsigned char>(Peek()))) Error("invalid number");

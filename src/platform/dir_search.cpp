@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "text.h"
+
 namespace orv {
 
 namespace {
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Orders names as the search yields them: without regard to case first,
 // then byte for byte, so that two names differing only in case keep one order.
 bool NameLess(const std::string& a, const std::string& b) {
   const auto folded = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                   [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+                                                   [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
   if (folded) return true;
   const auto reversed = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                     [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+                                                     [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
   return !reversed && a < b;
 }
 
@@ -30,7 +30,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = ++p;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
