@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "app/error_text.h"
 #include "app/inspect_commands.h"
+#include "app/option_parser.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -47,57 +49,61 @@ struct TOptions {
   std::optional<std::string> LangDir;
   std::optional<std::string> BackupDir;
   bool DryRun = false;
+  bool Quiet = false;
   bool Help = false;
   bool Version = false;
 };
 
+constexpr TOptionSpec kRunOptions[] = {
+    {"source", 0, "a directory"}, {"lang", 0, "a directory"}, {"backup", 0, "a directory"}, {"dry-run", 'n', nullptr},
+    {"quiet", 'q', nullptr},      {"help", 'h', nullptr},     {"version", 'V', nullptr},
+};
+
+// Stores the directory Given names in Target; gives an error text when it
+// is given twice or empty.
+std::optional<std::string> SetDirectory(const TGivenOption& given, std::optional<std::string>& target) {
+  const std::string name = std::string("--") + given.Spec->Name;
+  if (target.has_value()) return name + " is given twice";
+  // An empty text would name the root of the file system.
+  if (given.Value.empty()) return name + " needs a directory";
+  target = given.Value;
+  return std::nullopt;
+}
+
 // Parses Args into Options; returns an error text, or nothing when they are sound.
 std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOptions& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::optional<std::string>* target = nullptr;
-    std::string name = arg;
-    std::optional<std::string> inlineValue;
-    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = arg.substr(eq + 1);
-    }
-    if (name == "--source") {
-      target = &options.SourceDir;
-    } else if (name == "--lang") {
-      target = &options.LangDir;
-    } else if (name == "--backup") {
-      target = &options.BackupDir;
-    } else if (!inlineValue && arg == "--dry-run") {
+  std::vector<std::string> argv = {"orvconv"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  TParsedArgs parsed;
+  if (auto error = ParseOptions(argv, kRunOptions, parsed)) return error;
+  for (const TGivenOption& given : parsed.Options) {
+    const std::string_view name = given.Spec->Name;
+    std::optional<std::string> error;
+    if (name == "source")
+      error = SetDirectory(given, options.SourceDir);
+    else if (name == "lang")
+      error = SetDirectory(given, options.LangDir);
+    else if (name == "backup")
+      error = SetDirectory(given, options.BackupDir);
+    else if (name == "dry-run")
       options.DryRun = true;
-      continue;
-    } else if (!inlineValue && (arg == "--help" || arg == "-h")) {
+    else if (name == "quiet")
+      options.Quiet = true;
+    else if (name == "help")
       options.Help = true;
-      continue;
-    } else if (!inlineValue && arg == "--version") {
+    else
       options.Version = true;
-      continue;
-    } else {
-      return "unknown argument '" + arg + "'";
-    }
-    if (target->has_value()) return name + " is given twice";
-    if (inlineValue) {
-      *target = *inlineValue;
-    } else if (i + 1 < args.size()) {
-      *target = args[++i];
-    } else {
-      return name + " needs a directory";
-    }
-    // An empty text would name the root of the file system.
-    if (target->value().empty()) return name + " needs a directory";
+    if (error) return error;
   }
+  if (!parsed.Operands.empty()) return "unknown argument '" + parsed.Operands[0] + "'";
   if (options.Help || options.Version) return std::nullopt;
   if (!options.SourceDir) return "--source is missing";
   if (!options.LangDir) return "--lang is missing";
   return std::nullopt;
 }
 
-void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
+// A line per backup copy and per file.
+void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
   for (const TBackupCopy& copy : report.Backups) {
     out << "backup of " << copy.FileName << ": " << copy.BackupName;
     if (!copy.Written) out << " (already there)";
@@ -115,6 +121,11 @@ void PrintReport(const TRunReport& report, bool dryRun, std::ostream& out) {
     else
       out << (dryRun ? "to be converted\n" : "converted\n");
   }
+}
+
+// The lines of every file, unless Quiet, then the summary.
+void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream& out) {
+  if (!quiet) PrintFileLines(report, dryRun, out);
   out << SummaryLine(report, dryRun) << '\n';
 }
 
@@ -136,7 +147,7 @@ int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::o
     if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
     const TRunReport report = options.DryRun ? runner.Check(*options.SourceDir, *options.LangDir)
                                              : runner.Run(*options.SourceDir, *options.LangDir, nullptr);
-    PrintReport(report, options.DryRun, out);
+    PrintReport(report, options.DryRun, options.Quiet, out);
     return kExitSuccess;
   } catch (const std::exception& e) {
     return Failed(e, out, err);

@@ -139,6 +139,12 @@ TEST(CommandLineTest, UsageErrors) {
       {"value on a flag", {"--dry-run=yes", "--source", "s", "--lang", "l"}, "unknown argument '--dry-run=yes'"},
       {"backup without a directory", {"--source", "s", "--lang", "l", "--backup"}, "--backup needs a directory"},
       {"backup twice", {"--backup=a", "--source", "s", "--lang", "l", "--backup", "b"}, "--backup is given twice"},
+      {"unknown short option", {"--source", "s", "--lang", "l", "-x"}, "unknown argument '-x'"},
+      {"unknown short option in a group", {"-nx", "--source", "s", "--lang", "l"}, "unknown argument '-x'"},
+      {"abbreviation of nothing", {"--sources", "s", "--lang", "l"}, "unknown argument '--sources'"},
+      {"abbreviation given twice", {"--so", "a", "--sou=b", "--lang", "l"}, "--source is given twice"},
+      {"operand after --", {"--source", "s", "--", "--lang", "l"}, "unknown argument '--lang'"},
+      {"value on a short flag", {"-q=1", "--source", "s", "--lang", "l"}, "unknown argument '-='"},
       {"dump without a file", {"dump", "--json"}, "dump needs a file"},
       {"dump of two files", {"dump", "a.lng", "b.lng"}, "too many files for dump"},
       {"dump with an unknown option", {"dump", "a.lng", "--xml"}, "unknown argument '--xml' for dump"},
@@ -159,13 +165,63 @@ TEST(CommandLineTest, UsageErrors) {
 
 TEST(CommandLineTest, HelpAndVersion) {
   TStandInRun run;
-  TResult help = Invoke(run, {"--help"});
-  EXPECT_EQ(help.Status, kExitSuccess);
-  EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]\n", 0), 0u);
-  TResult version = Invoke(run, {"--version"});
-  EXPECT_EQ(version.Status, kExitSuccess);
-  EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n");
+  for (const char* option : {"--help", "-h", "--he"}) {
+    TResult help = Invoke(run, {option});
+    EXPECT_EQ(help.Status, kExitSuccess) << option;
+    EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]\n", 0), 0u) << option;
+  }
+  for (const char* option : {"--version", "-V"}) {
+    TResult version = Invoke(run, {option});
+    EXPECT_EQ(version.Status, kExitSuccess) << option;
+    EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n") << option;
+  }
   EXPECT_TRUE(run.Calls.empty());
+}
+
+// Options by the usual rules: values after "=" or apart, unique
+// abbreviations, short forms alone or grouped, "--" before operands, options
+// in any order.
+TEST(CommandLineTest, OptionSyntax) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* call;
+  } cases[] = {
+      {"values apart", {"--source", "s", "--lang", "l"}, "run s l"},
+      {"values after =", {"--source=s", "--lang=l"}, "run s l"},
+      {"value holding =", {"--source=a=b", "--lang", "l"}, "run a=b l"},
+      {"abbreviations", {"--sou", "s", "--l=l", "--dry"}, "check s l"},
+      {"short dry run", {"-n", "--source", "s", "--lang", "l"}, "check s l"},
+      {"short forms grouped", {"--source", "s", "-qn", "--lang", "l"}, "check s l"},
+      {"-- at the end", {"--source", "s", "--lang", "l", "--"}, "run s l"},
+      {"a lone - as a value", {"--source", "-", "--lang", "-n"}, "run - -n"},
+  };
+  for (const Case& c : cases) {
+    TStandInRun run;
+    const TResult result = Invoke(run, c.args);
+    EXPECT_EQ(result.Status, kExitSuccess) << c.name << ": " << result.Err;
+    EXPECT_EQ(run.Calls, std::vector<std::string>{c.call}) << c.name;
+  }
+}
+
+TEST(CommandLineTest, QuietPrintsTheSummaryAlone) {
+  for (const char* quiet : {"-q", "--quiet", "--qu"}) {
+    TStandInRun run;
+    run.Report = SampleReport();
+    run.Report.Backups = {{"src/Form1.dfm", "bak/Form1.dfm", true}};
+    const TResult result = Invoke(run, {"--source", "src", "--lang", "lng", quiet});
+    EXPECT_EQ(result.Status, kExitSuccess) << quiet;
+    EXPECT_EQ(result.Out,
+              "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
+              "1 file left alone\n")
+        << quiet;
+  }
+  // Errors still show.
+  TStandInRun failing;
+  failing.Failure = "Cannot create file l/Old.lng";
+  const TResult result = Invoke(failing, {"-q", "--source", "s", "--lang", "l"});
+  EXPECT_EQ(result.Status, kExitRunFailed);
+  EXPECT_EQ(result.Err, "Cannot create file l/Old.lng.\n");
 }
 
 // A directory may be named like an option: after --source it is a value.
