@@ -14,12 +14,10 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]\n"
-    "       orvconv dump FILE.lng [--json]\n"
-    "       orvconv form2text FILE.dfm [OUT]\n"
-    "       orvconv text2form FILE [OUT]\n"
-    "\n"
+// The help text: the usage lines (help2man takes the first after "Usage:"
+// and those after "  or:" as the synopsis), what the program does, its
+// options, its commands and its exit statuses.
+constexpr const char* kDescription =
     "Upgrades a project from version 1.1 to version 2.0 of the Orvell multi-language\n"
     "pack: cuts the LangProps bindings out of every form file (*.dfm) of the source\n"
     "directory and rewrites every language file (*.lng) of the language directory in\n"
@@ -27,22 +25,56 @@ constexpr const char* kUsage =
     "first one is written; when one would fail, nothing is written.\n"
     "\n"
     "Options:\n"
-    "  --source DIR  the project's source directory, where the form files lie\n"
-    "  --lang DIR    the directory where the language files lie\n"
-    "  --dry-run     check every file and print what would change; write nothing\n"
-    "  --backup DIR  copy every file to be rewritten into DIR first, under its own\n"
-    "                name (NAME.~1~, ... when that would overwrite another file)\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
+    "      --source=DIR    the project's source directory, where the form files lie\n"
+    "      --lang=DIR      the directory where the language files lie\n"
+    "  -n, --dry-run       check every file and print what would change; write nothing\n"
+    "      --backup=DIR    copy every file to be rewritten into DIR first, under its\n"
+    "                      own name (NAME.~1~, ... when that would overwrite another\n"
+    "                      file)\n"
+    "  -q, --quiet         print errors and the summary line only\n"
+    "  -h, --help          show this text\n"
+    "  -V, --version       show the version\n"
     "\n"
-    "Commands:\n"
-    "  dump          show a language file of any layout; --json for programs\n"
-    "  form2text     write the text form of a binary form file to OUT or to\n"
-    "                standard output\n"
-    "  text2form     turn a form text into a binary form file, written to OUT or\n"
-    "                over FILE\n"
+    "A long option may be shortened while it stays unique; -- ends the options.\n";
+
+constexpr const char* kExitStatus =
     "\n"
-    "Exit status: 0 success, 1 the run failed, 2 a usage error.\n";
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  the run or the command failed, with nothing written, or a write error\n"
+    "  2  a usage error\n";
+
+std::string HelpText() {
+  std::string text = "Usage: orvconv --source DIR --lang DIR [OPTION]...\n";
+  for (const TInspectionCommand& command : InspectionCommands())
+    text += std::string("  or:  orvconv ") + command.Name + " " + command.Operands + "\n";
+  text += "  or:  orvconv help [COMMAND]\n";
+  text += kDescription;
+  text += "\nCommands:\n";
+  for (const TInspectionCommand& command : InspectionCommands()) {
+    std::string name = command.Name;
+    name.resize(18, ' ');
+    text += "  " + name + command.Summary + "\n";
+  }
+  text += "  help [COMMAND]    show this text, or the help of COMMAND\n";
+  text += "'orvconv COMMAND --help' shows the help of COMMAND too.\n";
+  return text + kExitStatus;
+}
+
+// orvconv help [COMMAND]: the help text, or that of COMMAND.
+int RunHelpCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TParsedArgs parsed;
+  if (const auto error = ParseOptions(args, {}, parsed)) return UsageError(*error + " for help", err);
+  if (parsed.Operands.size() > 1) return UsageError("too many commands for help", err);
+  if (parsed.Operands.empty() || parsed.Operands[0] == "help") {
+    out << HelpText();
+    return kExitSuccess;
+  }
+  const auto help = InspectionCommandHelp(parsed.Operands[0]);
+  if (!help) return UsageError("unknown command '" + parsed.Operands[0] + "'", err);
+  out << *help;
+  return kExitSuccess;
+}
 
 struct TOptions {
   std::optional<std::string> SourceDir;
@@ -133,10 +165,11 @@ void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream
 
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err) {
   if (IsInspectionCommand(args)) return RunInspectionCommand(args, out, err);
+  if (!args.empty() && args[0] == "help") return RunHelpCommand(args, out, err);
   TOptions options;
   if (const auto error = ParseArgs(args, options)) return UsageError(*error, err);
   if (options.Help) {
-    out << kUsage;
+    out << HelpText();
     return kExitSuccess;
   }
   if (options.Version) {

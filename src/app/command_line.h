@@ -7,7 +7,8 @@
 // performs exactly the run of one press of "Convert" and prints a line per
 // file and a summary; --dry-run performs the check alone and writes nothing;
 // --backup copies the files to be rewritten first (backup.h). The
-// inspection commands dump, form2text and text2form are inspect_commands.h.
+// inspection commands dump, form2text and text2form are inspect_commands.h;
+// "orvconv help [COMMAND]" shows the help of the program or of a command.
 
 #include <exception>
 #include <ostream>

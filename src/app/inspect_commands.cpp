@@ -1,10 +1,12 @@
 #include "app/inspect_commands.h"
 
 #include <exception>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/form_text_commands.h"
 #include "app/lang_dump.h"
+#include "app/option_parser.h"
 #include "formstream/form_stream.h"
 #include "platform/files.h"
 
@@ -12,57 +14,105 @@ namespace orv {
 
 namespace {
 
-// The operands of a command: the arguments after its name. Options begin
-// with "--"; a lone "-" or anything else is an operand.
-struct TOperands {
-  std::vector<std::string> Files;
-  bool Json = false;
-  std::string Unknown;
+constexpr TInspectionCommand kCommands[] = {
+    {"dump", "[--json] FILE", "show a language file of any layout, for a person or as JSON"},
+    {"form2text", "FILE [OUT]", "write the text form of a binary form file"},
+    {"text2form", "FILE [OUT]", "turn a form text into a binary form file"},
 };
 
-TOperands Operands(const std::vector<std::string>& args, bool takesJson) {
-  TOperands operands;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (takesJson && args[i] == "--json")
-      operands.Json = true;
-    else if (args[i].rfind("--", 0) == 0 && operands.Unknown.empty())
-      operands.Unknown = args[i];
-    else
-      operands.Files.push_back(args[i]);
+// What each command does, after its usage line.
+constexpr const char* kDumpHelp =
+    "Prints the language file FILE, of any layout (the old one of pack 1.1, 1.50\n"
+    "or 2.00): the layout, the header fields, the fonts, the string block, the\n"
+    "property groups with their bindings and the identifiers with their texts.\n"
+    "Texts are decoded from the system's ANSI code page into UTF-8. Nothing is\n"
+    "written.\n"
+    "\n"
+    "Options:\n"
+    "      --json    print one JSON object for programs instead\n"
+    "  -h, --help    show this text\n";
+
+constexpr const char* kFormToTextHelp =
+    "Writes the text form of the binary form file FILE (CR LF line breaks, ANSI)\n"
+    "to OUT, or to standard output without OUT. OUT is replaced in one step: a\n"
+    "failure leaves it as it was.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help    show this text\n";
+
+constexpr const char* kTextToFormHelp =
+    "Turns the form text FILE (ANSI or UTF-8, with or without a byte-order mark)\n"
+    "into a binary form file, written to OUT, or over FILE itself without OUT.\n"
+    "The file is replaced in one step: a failure leaves it as it was.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help    show this text\n";
+
+constexpr TOptionSpec kDumpOptions[] = {{"json", 0, nullptr}, {"help", 'h', nullptr}};
+constexpr TOptionSpec kFileOptions[] = {{"help", 'h', nullptr}};
+
+const TInspectionCommand* FindCommand(std::string_view name) {
+  for (const TInspectionCommand& command : kCommands) {
+    if (name == command.Name) return &command;
   }
-  return operands;
+  return nullptr;
 }
 
-}  // namespace
-
-bool IsInspectionCommand(const std::vector<std::string>& args) {
-  return !args.empty() && (args[0] == "dump" || args[0] == "form2text" || args[0] == "text2form");
-}
-
-int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::string& command = args.at(0);
-  const TOperands operands = Operands(args, command == "dump");
-  if (!operands.Unknown.empty()) return UsageError("unknown argument '" + operands.Unknown + "' for " + command, err);
-  const size_t most = command == "dump" ? 1 : 2;
-  if (operands.Files.empty()) return UsageError(command + " needs a file", err);
-  if (operands.Files.size() > most) return UsageError("too many files for " + command, err);
-  const std::string& file = operands.Files[0];
+// Runs Command on Files, which it has checked; gives the exit status.
+int RunOnFiles(const std::string& command, const std::vector<std::string>& files, bool json, std::ostream& out,
+               std::ostream& err) {
+  const std::string& file = files[0];
   try {
     if (command == "dump") {
-      out << DumpLangFile(file, operands.Json ? TDumpFormat::Json : TDumpFormat::Text);
+      out << DumpLangFile(file, json ? TDumpFormat::Json : TDumpFormat::Text);
     } else if (command == "form2text") {
-      if (operands.Files.size() == 2)
-        ConvertFormFileToText(file, operands.Files[1]);
+      if (files.size() == 2)
+        ConvertFormFileToText(file, files[1]);
       else
         out << FormFileToText(ReadFileWhole(file));
     } else {
-      ConvertTextToFormFile(file, operands.Files.size() == 2 ? operands.Files[1] : file);
+      ConvertTextToFormFile(file, files.size() == 2 ? files[1] : file);
     }
     out.flush();
     return kExitSuccess;
   } catch (const std::exception& e) {
     return Failed(e, out, err);
   }
+}
+
+}  // namespace
+
+std::span<const TInspectionCommand> InspectionCommands() { return kCommands; }
+
+std::optional<std::string> InspectionCommandHelp(const std::string& name) {
+  const TInspectionCommand* command = FindCommand(name);
+  if (!command) return std::nullopt;
+  const std::string_view text = name == "dump" ? kDumpHelp : name == "form2text" ? kFormToTextHelp : kTextToFormHelp;
+  return std::string("Usage: orvconv ") + command->Name + " " + command->Operands + "\n" + std::string(text);
+}
+
+bool IsInspectionCommand(const std::vector<std::string>& args) { return !args.empty() && FindCommand(args[0]); }
+
+int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::string& command = args.at(0);
+  TParsedArgs parsed;
+  const bool dump = command == "dump";
+  if (const auto error = ParseOptions(
+          args, dump ? std::span<const TOptionSpec>(kDumpOptions) : std::span<const TOptionSpec>(kFileOptions), parsed))
+    return UsageError(*error + " for " + command, err);
+  bool json = false;
+  for (const TGivenOption& given : parsed.Options) {
+    if (std::string_view(given.Spec->Name) == "help") {
+      out << *InspectionCommandHelp(command);
+      return kExitSuccess;
+    }
+    json = true;
+  }
+  const std::vector<std::string>& files = parsed.Operands;
+  const size_t most = dump ? 1 : 2;
+  if (files.empty()) return UsageError(command + " needs a file", err);
+  if (files.size() > most) return UsageError("too many files for " + command, err);
+  return RunOnFiles(command, files, json, out, err);
 }
 
 }  // namespace orv

@@ -151,6 +151,9 @@ TEST(CommandLineTest, UsageErrors) {
       {"form2text without a file", {"form2text"}, "form2text needs a file"},
       {"form2text with three files", {"form2text", "a", "b", "c"}, "too many files for form2text"},
       {"text2form with --json", {"text2form", "a", "--json"}, "unknown argument '--json' for text2form"},
+      {"help of no such command", {"help", "convert"}, "unknown command 'convert'"},
+      {"help of two commands", {"help", "dump", "form2text"}, "too many commands for help"},
+      {"help with an option", {"help", "--json"}, "unknown argument '--json' for help"},
   };
   for (const Case& c : cases) {
     TStandInRun run;
@@ -165,10 +168,26 @@ TEST(CommandLineTest, UsageErrors) {
 
 TEST(CommandLineTest, HelpAndVersion) {
   TStandInRun run;
-  for (const char* option : {"--help", "-h", "--he"}) {
-    TResult help = Invoke(run, {option});
-    EXPECT_EQ(help.Status, kExitSuccess) << option;
-    EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [--dry-run] [--backup DIR]\n", 0), 0u) << option;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--he"}, {"help"}, {"help", "help"}, {"--source", "s", "--help"}}) {
+    TResult help = Invoke(run, args);
+    EXPECT_EQ(help.Status, kExitSuccess) << args[0];
+    // The synopsis as help2man reads it, and the exit statuses.
+    EXPECT_EQ(help.Out.rfind("Usage: orvconv --source DIR --lang DIR [OPTION]...\n"
+                             "  or:  orvconv dump [--json] FILE\n"
+                             "  or:  orvconv form2text FILE [OUT]\n"
+                             "  or:  orvconv text2form FILE [OUT]\n"
+                             "  or:  orvconv help [COMMAND]\n"
+                             "Upgrades a project",
+                             0),
+              0u)
+        << help.Out;
+    EXPECT_TRUE(
+        help.Out.ends_with("Exit status:\n"
+                           "  0  success\n"
+                           "  1  the run or the command failed, with nothing written, or a write error\n"
+                           "  2  a usage error\n"))
+        << help.Out;
   }
   for (const char* option : {"--version", "-V"}) {
     TResult version = Invoke(run, {option});
@@ -176,6 +195,29 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n") << option;
   }
   EXPECT_TRUE(run.Calls.empty());
+}
+
+TEST(CommandLineTest, HelpOfEachCommand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* usage;
+  } cases[] = {
+      {"help dump", {"help", "dump"}, "Usage: orvconv dump [--json] FILE\nPrints the language file FILE"},
+      {"dump --help", {"dump", "--help"}, "Usage: orvconv dump [--json] FILE\nPrints the language file FILE"},
+      {"dump with a file and -h", {"dump", "a.lng", "-h"}, "Usage: orvconv dump [--json] FILE\n"},
+      {"help form2text", {"help", "form2text"}, "Usage: orvconv form2text FILE [OUT]\nWrites the text form"},
+      {"form2text --he", {"form2text", "--he"}, "Usage: orvconv form2text FILE [OUT]\n"},
+      {"text2form -h", {"text2form", "-h"}, "Usage: orvconv text2form FILE [OUT]\nTurns the form text"},
+  };
+  for (const Case& c : cases) {
+    TStandInRun run;
+    const TResult result = Invoke(run, c.args);
+    EXPECT_EQ(result.Status, kExitSuccess) << c.name;
+    EXPECT_EQ(result.Out.rfind(c.usage, 0), 0u) << c.name << ": " << result.Out;
+    EXPECT_NE(result.Out.find("  -h, --help"), std::string::npos) << c.name;
+    EXPECT_EQ(result.Err, "") << c.name;
+  }
 }
 
 // Options by the usual rules: values after "=" or apart, unique
