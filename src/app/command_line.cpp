@@ -163,8 +163,9 @@ void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err) {
-  if (IsInspectionCommand(args)) return RunInspectionCommand(args, out, err);
+int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+  if (IsInspectionCommand(args)) return RunInspectionCommand(args, in, out, err);
   if (!args.empty() && args[0] == "help") return RunHelpCommand(args, out, err);
   TOptions options;
   if (const auto error = ParseArgs(args, options)) return UsageError(*error, err);

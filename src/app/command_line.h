@@ -11,6 +11,7 @@
 // "orvconv help [COMMAND]" shows the help of the program or of a command.
 
 #include <exception>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ inline constexpr int kExitRunFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Runs the command line given as Args (without the program name) on Runner.
-// Results go to Out, failures and usage errors to Err. Returns the exit status.
-int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::ostream& out, std::ostream& err);
+// A command reads In for a file named "-"; results go to Out, failures and
+// usage errors to Err. Returns the exit status.
+int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
+                   std::ostream& err);
 
 // Prints a usage error and the hint to --help to Err; gives kExitUsage.
 int UsageError(const std::string& error, std::ostream& err);

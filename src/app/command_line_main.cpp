@@ -1,10 +1,5 @@
 // orvconv: the command line twin of the window.
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,11 +11,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-#ifdef _WIN32
-  // form2text writes the form text's own CR LF: no second CR from text mode.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+  // form2text writes the form text's own CR LF, and "-" passes a binary
+  // form file through: no CR added or taken away by text mode.
+  orv::UseBinaryStandardStreams();
   orv::IgnoreFileSizeSignal();
   orv::TConversionRun run;
-  return orv::RunCommandLine(args, run, std::cout, std::cerr);
+  return orv::RunCommandLine(args, run, std::cin, std::cout, std::cerr);
 }

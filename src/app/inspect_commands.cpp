@@ -1,6 +1,7 @@
 #include "app/inspect_commands.h"
 
 #include <exception>
+#include <iterator>
 #include <string_view>
 
 #include "app/command_line.h"
@@ -8,6 +9,8 @@
 #include "app/lang_dump.h"
 #include "app/option_parser.h"
 #include "formstream/form_stream.h"
+#include "platform/code_page.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace orv {
@@ -25,8 +28,8 @@ constexpr const char* kDumpHelp =
     "Prints the language file FILE, of any layout (the old one of pack 1.1, 1.50\n"
     "or 2.00): the layout, the header fields, the fonts, the string block, the\n"
     "property groups with their bindings and the identifiers with their texts.\n"
-    "Texts are decoded from the system's ANSI code page into UTF-8. Nothing is\n"
-    "written.\n"
+    "Texts are decoded from the system's ANSI code page into UTF-8. A FILE of -\n"
+    "is standard input. Nothing is written.\n"
     "\n"
     "Options:\n"
     "      --json    print one JSON object for programs instead\n"
@@ -34,8 +37,9 @@ constexpr const char* kDumpHelp =
 
 constexpr const char* kFormToTextHelp =
     "Writes the text form of the binary form file FILE (CR LF line breaks, ANSI)\n"
-    "to OUT, or to standard output without OUT. OUT is replaced in one step: a\n"
-    "failure leaves it as it was.\n"
+    "to OUT, or to standard output without OUT or for an OUT of -. A FILE of -\n"
+    "is standard input. OUT is replaced in one step: a failure leaves it as it\n"
+    "was.\n"
     "\n"
     "Options:\n"
     "  -h, --help    show this text\n";
@@ -43,7 +47,9 @@ constexpr const char* kFormToTextHelp =
 constexpr const char* kTextToFormHelp =
     "Turns the form text FILE (ANSI or UTF-8, with or without a byte-order mark)\n"
     "into a binary form file, written to OUT, or over FILE itself without OUT.\n"
-    "The file is replaced in one step: a failure leaves it as it was.\n"
+    "A FILE of - is standard input, an OUT of - (or no OUT after a FILE of -)\n"
+    "standard output. The file is replaced in one step: a failure leaves it as\n"
+    "it was.\n"
     "\n"
     "Options:\n"
     "  -h, --help    show this text\n";
@@ -58,20 +64,42 @@ const TInspectionCommand* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// The file name that stands for standard input or standard output.
+constexpr const char* kStandardStream = "-";
+
+// The bytes of File, or all of In for "-", read whole.
+TBytes ReadInput(const std::string& file, std::istream& in) {
+  if (file != kStandardStream) return ReadFileWhole(file);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw EReadError("Cannot read standard input");
+  return TBytes(bytes.begin(), bytes.end());
+}
+
+// Replaces File with Bytes, or writes them to Out for "-".
+void WriteOutput(const std::string& file, TByteSpan bytes, std::ostream& out) {
+  if (file == kStandardStream)
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  else
+    ReplaceFile(file, bytes);
+}
+
+TByteSpan BytesOf(const std::string& text) {
+  return TByteSpan(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 // Runs Command on Files, which it has checked; gives the exit status.
-int RunOnFiles(const std::string& command, const std::vector<std::string>& files, bool json, std::ostream& out,
-               std::ostream& err) {
+int RunOnFiles(const std::string& command, const std::vector<std::string>& files, bool json, std::istream& in,
+               std::ostream& out, std::ostream& err) {
   const std::string& file = files[0];
   try {
+    const TBytes input = ReadInput(file, in);
     if (command == "dump") {
-      out << DumpLangFile(file, json ? TDumpFormat::Json : TDumpFormat::Text);
+      const std::string name = file == kStandardStream ? "standard input" : file;
+      out << DumpLangFile(name, input, json ? TDumpFormat::Json : TDumpFormat::Text, AnsiCodePage());
     } else if (command == "form2text") {
-      if (files.size() == 2)
-        ConvertFormFileToText(file, files[1]);
-      else
-        out << FormFileToText(ReadFileWhole(file));
+      WriteOutput(files.size() == 2 ? files[1] : kStandardStream, BytesOf(FormFileToText(input)), out);
     } else {
-      ConvertTextToFormFile(file, files.size() == 2 ? files[1] : file);
+      WriteOutput(files.size() == 2 ? files[1] : file, TextFormToFormFile(input, AnsiCodePage()), out);
     }
     out.flush();
     return kExitSuccess;
@@ -93,7 +121,7 @@ std::optional<std::string> InspectionCommandHelp(const std::string& name) {
 
 bool IsInspectionCommand(const std::vector<std::string>& args) { return !args.empty() && FindCommand(args[0]); }
 
-int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunInspectionCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   const std::string& command = args.at(0);
   TParsedArgs parsed;
   const bool dump = command == "dump";
@@ -112,7 +140,7 @@ int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out
   const size_t most = dump ? 1 : 2;
   if (files.empty()) return UsageError(command + " needs a file", err);
   if (files.size() > most) return UsageError("too many files for " + command, err);
-  return RunOnFiles(command, files, json, out, err);
+  return RunOnFiles(command, files, json, in, out, err);
 }
 
 }  // namespace orv

@@ -9,9 +9,12 @@
 //   orvconv text2form FILE [OUT]        a form text to a binary form file, to
 //                                       OUT or over FILE (form_text_commands.h)
 //
-// Each also takes --help, for its own help text. Files are replaced
-// atomically; a failure leaves them as they were.
+// Each also takes --help, for its own help text. A FILE of "-" is standard
+// input, an OUT of "-" standard output (text2form - writes to standard
+// output too). Files are replaced atomically; a failure leaves them as they
+// were.
 
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -36,8 +39,9 @@ std::optional<std::string> InspectionCommandHelp(const std::string& name);
 // Whether Args (without the program name) name an inspection command.
 bool IsInspectionCommand(const std::vector<std::string>& args);
 
-// Runs the inspection command of Args. Results go to Out, failures and usage
-// errors to Err; returns the exit status of the command line.
-int RunInspectionCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the inspection command of Args. A file named "-" is In when read and
+// Out when written; results go to Out, failures and usage errors to Err.
+// Returns the exit status of the command line.
+int RunInspectionCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace orv

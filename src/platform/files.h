@@ -131,6 +131,12 @@ bool DirectoryExists(const std::string& dirName);
 // program calls it once, as it starts; on Windows it does nothing.
 void IgnoreFileSizeSignal();
 
+// Puts standard input and standard output in binary mode, so that the bytes
+// of a file pass through them unchanged: on Windows no CR is added before
+// LF and none taken away, and a Ctrl-Z does not end the input. A program
+// calls it once, as it starts; elsewhere it does nothing.
+void UseBinaryStandardStreams();
+
 // Faults that tests switch on to see what a failing disk does.
 struct TFileFaults {
   // Writing fails with "no space left" once this many bytes of one

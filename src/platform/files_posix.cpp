@@ -340,6 +340,8 @@ void TReplaceSet::Commit() {
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
+void UseBinaryStandardStreams() {}
+
 std::string GetCurrentDir() {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();

@@ -3,6 +3,9 @@
 // is read); a replacement is a temporary file beside the target, flushed to
 // disk and moved over the target in one step.
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -299,6 +302,11 @@ void TReplaceSet::Commit() {
 
 // Windows has no signal for a file size limit.
 void IgnoreFileSizeSignal() {}
+
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 std::string GetCurrentDir() {
   const DWORD size = GetCurrentDirectoryA(0, nullptr);

@@ -4,7 +4,11 @@
 
 #include <sstream>
 
+#include "app/lang_dump.h"
+#include "formstream/form_stream.h"
+#include "platform/code_page.h"
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace orv {
 namespace {
@@ -48,9 +52,11 @@ struct TResult {
   std::string Err;
 };
 
-TResult Invoke(TStandInRun& run, const std::vector<std::string>& args) {
+// Runs Args with Input as standard input.
+TResult Invoke(TStandInRun& run, const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
   std::ostringstream out, err;
-  const int status = RunCommandLine(args, run, out, err);
+  const int status = RunCommandLine(args, run, in, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -218,6 +224,51 @@ TEST(CommandLineTest, HelpOfEachCommand) {
     EXPECT_NE(result.Out.find("  -h, --help"), std::string::npos) << c.name;
     EXPECT_EQ(result.Err, "") << c.name;
   }
+}
+
+// "-" names standard input where a file is read, standard output where one
+// is written; what passes through them is binary, byte for byte.
+TEST(CommandLineTest, DashIsStandardInputOrOutput) {
+  using test::AsString;
+  using test::DataPath;
+  using test::ReadBytes;
+  const std::string form = DataPath("forms/Form4.dfm");
+  const std::string formBytes = AsString(ReadBytes(form));
+  const std::string formText = FormFileToText(ReadBytes(form));
+  const std::string lang = DataPath("lang/German200.lng");
+  const std::string langBytes = AsString(ReadBytes(lang));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"form2text to -", {"form2text", form, "-"}, "", formText},
+      {"form2text of -", {"form2text", "-"}, formBytes, formText},
+      {"form2text of - to -", {"form2text", "-", "-"}, formBytes, formText},
+      {"text2form of -", {"text2form", "-"}, formText, formBytes},
+      {"text2form to -", {"text2form", "--", "-", "-"}, formText, formBytes},
+      {"dump of -",
+       {"dump", "-"},
+       langBytes,
+       DumpLangFile("standard input", ReadBytes(lang), TDumpFormat::Text, AnsiCodePage())},
+      {"dump --json of -",
+       {"dump", "-", "--json"},
+       langBytes,
+       DumpLangFile("standard input", ReadBytes(lang), TDumpFormat::Json, AnsiCodePage())},
+  };
+  for (const Case& c : cases) {
+    TStandInRun run;
+    const TResult result = Invoke(run, c.args, c.input);
+    EXPECT_EQ(result.Status, kExitSuccess) << c.name << ": " << result.Err;
+    EXPECT_TRUE(result.Out == c.out) << c.name;
+  }
+  // A damaged form on standard input: the message, nothing written.
+  TStandInRun run;
+  const TResult damaged = Invoke(run, {"form2text", "-"}, formBytes.substr(0, 20));
+  EXPECT_EQ(damaged.Status, kExitRunFailed);
+  EXPECT_EQ(damaged.Out, "");
+  EXPECT_NE(damaged.Err, "");
 }
 
 // Options by the usual rules: values after "=" or apart, unique

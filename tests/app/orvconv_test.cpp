@@ -13,6 +13,7 @@
 #include "app/lang_dump.h"
 #include "formstream/form_stream.h"
 #include "langfile/lang_file.h"
+#include "platform/code_page.h"
 #include "project.h"
 #include "run_program.h"
 
@@ -20,6 +21,7 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AsBytes;
 using test::AsString;
 using test::DataPath;
 using test::ReadBytes;
@@ -157,6 +159,30 @@ TEST(OrvconvTest, FormToTextAndBackGivesTheOriginalBytes) {
   EXPECT_EQ(bad.Status, 1);
   EXPECT_NE(bad.Err, "");
   EXPECT_EQ(AsString(ReadBytes(dir / "Bad.txt")), "object F: TF\r\n  Caption = 'open\r\nend\r\n");
+}
+
+// "-" through the real standard streams, which carry binary bytes unchanged.
+TEST(OrvconvTest, DashReadsStandardInputAndWritesStandardOutput) {
+  TTempDir dir;
+  const std::string form = DataPath("forms/Form4.dfm");
+  const std::string formText = FormFileToText(ReadBytes(form));
+  WriteBytes(dir / "Form4.txt", formText);
+  const std::string lang = DataPath("lang/German150.lng");
+
+  const TOutcome toText = RunOrvconv({"form2text", form, "-"});
+  EXPECT_EQ(toText.Status, 0) << toText.Err;
+  EXPECT_EQ(toText.Out, formText);
+  const TOutcome toForm = RunOrvconv({"text2form", "-", dir / "Form4.dfm"}, "", dir / "Form4.txt");
+  EXPECT_EQ(toForm.Status, 0) << toForm.Err;
+  EXPECT_TRUE(ReadBytes(dir / "Form4.dfm") == ReadBytes(form));
+  const TOutcome through = RunOrvconv({"text2form", "-", "-"}, "", dir / "Form4.txt");
+  EXPECT_EQ(through.Status, 0) << through.Err;
+  EXPECT_TRUE(AsBytes(through.Out) == ReadBytes(form));
+  const TOutcome dump = RunOrvconv({"dump", "-"}, "", lang);
+  EXPECT_EQ(dump.Status, 0) << dump.Err;
+  EXPECT_EQ(dump.Out, DumpLangFile("standard input", ReadBytes(lang), TDumpFormat::Text, AnsiCodePage()));
+  // Nothing but what was named is written.
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Form4.dfm", "Form4.txt"}));
 }
 
 TEST(OrvconvTest, BackupHoldsEveryOriginalByte) {

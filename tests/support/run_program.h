@@ -17,7 +17,8 @@ struct TOutcome {
 
 // Runs orvconv with Args, each quoted for the shell; Env, when given, is put
 // before the command as the shell's variable settings ("LANG=de_DE.UTF-8").
-// What it prints is caught in a scratch directory of its own.
-TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env = "");
+// Standard input is the file Input, when given. What it prints is caught in
+// a scratch directory of its own.
+TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env = "", const std::string& input = "");
 
 }  // namespace orv::test
