@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -161,10 +163,9 @@ void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream
   out << SummaryLine(report, dryRun) << '\n';
 }
 
-}  // namespace
-
-int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
-                   std::ostream& err) {
+// Runs the command line; RunCommandLine checks what it printed.
+int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
+               std::ostream& err) {
   if (IsInspectionCommand(args)) return RunInspectionCommand(args, in, out, err);
   if (!args.empty() && args[0] == "help") return RunHelpCommand(args, out, err);
   TOptions options;
@@ -186,6 +187,25 @@ int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::i
   } catch (const std::exception& e) {
     return Failed(e, out, err);
   }
+}
+
+// Flushes Out and gives Status, or kExitRunFailed with a message when what
+// was printed could not all be written (a full disk, a closed pipe): a
+// report, a form text or a help text cut short is no success.
+int CheckOutput(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  // The error of the write that failed; a stream that is no file sets none.
+  const int error = errno;
+  err << "orvconv: standard output: " << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  return kExitRunFailed;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+  return CheckOutput(RunCommand(args, runner, in, out, err), out, err);
 }
 
 int UsageError(const std::string& error, std::ostream& err) {

@@ -27,7 +27,8 @@ inline constexpr int kExitUsage = 2;
 
 // Runs the command line given as Args (without the program name) on Runner.
 // A command reads In for a file named "-"; results go to Out, failures and
-// usage errors to Err. Returns the exit status.
+// usage errors to Err. Returns the exit status; kExitRunFailed also when Out
+// could not be written.
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
                    std::ostream& err);
 

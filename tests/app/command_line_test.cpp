@@ -226,6 +226,31 @@ TEST(CommandLineTest, HelpOfEachCommand) {
   }
 }
 
+// Output that cannot be written is no success, whatever printed it.
+TEST(CommandLineTest, OutputThatCannotBeWrittenFails) {
+  const std::string form = test::DataPath("forms/Form4.dfm");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"run", {"--source", "s", "--lang", "l"}},
+      {"quiet run", {"-q", "--source", "s", "--lang", "l"}},
+      {"help", {"--help"}},
+      {"help of a command", {"help", "dump"}},
+      {"version", {"--version"}},
+      {"form2text", {"form2text", form}},
+  };
+  for (const Case& c : cases) {
+    TStandInRun run;
+    run.Report = SampleReport();
+    std::istringstream in;
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(RunCommandLine(c.args, run, in, out, err), kExitRunFailed) << c.name;
+    EXPECT_EQ(err.str().rfind("orvconv: standard output: ", 0), 0u) << c.name << ": " << err.str();
+  }
+}
+
 // "-" names standard input where a file is read, standard output where one
 // is written; what passes through them is binary, byte for byte.
 TEST(CommandLineTest, DashIsStandardInputOrOutput) {

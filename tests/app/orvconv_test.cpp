@@ -172,17 +172,39 @@ TEST(OrvconvTest, DashReadsStandardInputAndWritesStandardOutput) {
   const TOutcome toText = RunOrvconv({"form2text", form, "-"});
   EXPECT_EQ(toText.Status, 0) << toText.Err;
   EXPECT_EQ(toText.Out, formText);
-  const TOutcome toForm = RunOrvconv({"text2form", "-", dir / "Form4.dfm"}, "", dir / "Form4.txt");
+  const TOutcome toForm =
+      RunOrvconv({"text2form", "-", dir / "Form4.dfm"}, "", {.Input = dir / "Form4.txt", .Output = ""});
   EXPECT_EQ(toForm.Status, 0) << toForm.Err;
   EXPECT_TRUE(ReadBytes(dir / "Form4.dfm") == ReadBytes(form));
-  const TOutcome through = RunOrvconv({"text2form", "-", "-"}, "", dir / "Form4.txt");
+  const TOutcome through = RunOrvconv({"text2form", "-", "-"}, "", {.Input = dir / "Form4.txt", .Output = ""});
   EXPECT_EQ(through.Status, 0) << through.Err;
   EXPECT_TRUE(AsBytes(through.Out) == ReadBytes(form));
-  const TOutcome dump = RunOrvconv({"dump", "-"}, "", lang);
+  const TOutcome dump = RunOrvconv({"dump", "-"}, "", {.Input = lang, .Output = ""});
   EXPECT_EQ(dump.Status, 0) << dump.Err;
   EXPECT_EQ(dump.Out, DumpLangFile("standard input", ReadBytes(lang), TDumpFormat::Text, AnsiCodePage()));
   // Nothing but what was named is written.
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Form4.dfm", "Form4.txt"}));
+}
+
+// A full disk under standard output: said on standard error, status 1.
+TEST(OrvconvTest, StandardOutputThatCannotBeWrittenFails) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"},
+      {"--version"},
+      {"form2text", DataPath("forms/Form4.dfm")},
+      {"dump", DataPath("lang/German200.lng")},
+      {"--source", project.Source(), "--lang", project.Lang(), "--dry-run"},
+      {"--source", project.Source(), "--lang", project.Lang()},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const TOutcome outcome = RunOrvconv(args, "", {.Input = "", .Output = "/dev/full"});
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err, "orvconv: standard output: No space left on device\n");
+  }
 }
 
 TEST(OrvconvTest, BackupHoldsEveryOriginalByte) {

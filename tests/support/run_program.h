@@ -15,10 +15,16 @@ struct TOutcome {
   std::string Err;
 };
 
+// Files in place of the standard streams, where given: Input is read as
+// standard input, Output written as standard output (Out stays empty).
+struct TStreams {
+  std::string Input;
+  std::string Output;
+};
+
 // Runs orvconv with Args, each quoted for the shell; Env, when given, is put
 // before the command as the shell's variable settings ("LANG=de_DE.UTF-8").
-// Standard input is the file Input, when given. What it prints is caught in
-// a scratch directory of its own.
-TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env = "", const std::string& input = "");
+// What it prints is caught in a scratch directory of its own.
+TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env = "", const TStreams& streams = {});
 
 }  // namespace orv::test

@@ -7,15 +7,15 @@
 
 namespace orv::test {
 
-TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env, const std::string& input) {
+TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env, const TStreams& streams) {
   const TTempDir capture;
   std::string command = env + " '" + ORVCONV_PATH + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  if (!input.empty()) command += " <'" + input + "'";
-  command += " >'" + (capture / "out") + "' 2>'" + (capture / "err") + "'";
+  if (!streams.Input.empty()) command += " <'" + streams.Input + "'";
+  command += " >'" + (streams.Output.empty() ? capture / "out" : streams.Output) + "' 2>'" + (capture / "err") + "'";
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, AsString(ReadBytes(capture / "out")),
-          AsString(ReadBytes(capture / "err"))};
+  const std::string out = streams.Output.empty() ? AsString(ReadBytes(capture / "out")) : std::string();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, AsString(ReadBytes(capture / "err"))};
 }
 
 }  // namespace orv::test
