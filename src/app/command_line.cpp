@@ -27,15 +27,17 @@ constexpr const char* kDescription =
     "first one is written; when one would fail, nothing is written.\n"
     "\n"
     "Options:\n"
-    "      --source=DIR    the project's source directory, where the form files lie\n"
-    "      --lang=DIR      the directory where the language files lie\n"
-    "  -n, --dry-run       check every file and print what would change; write nothing\n"
-    "      --backup=DIR    copy every file to be rewritten into DIR first, under its\n"
-    "                      own name (NAME.~1~, ... when that would overwrite another\n"
-    "                      file)\n"
-    "  -q, --quiet         print errors and the summary line only\n"
-    "  -h, --help          show this text\n"
-    "  -V, --version       show the version\n"
+    "      --source=DIR      the project's source directory, where the form files\n"
+    "                        lie\n"
+    "      --lang=DIR        the directory where the language files lie\n"
+    "  -n, --dry-run         check every file and print what would change; write\n"
+    "                        nothing\n"
+    "      --backup-dir=DIR  copy every file to be rewritten into DIR first, under\n"
+    "                        its own name (NAME.~1~, ... when that would overwrite\n"
+    "                        another file); --backup=DIR is the same\n"
+    "  -q, --quiet           print errors and the summary line only\n"
+    "  -h, --help            show this text\n"
+    "  -V, --version         show the version\n"
     "\n"
     "A long option may be shortened while it stays unique; -- ends the options.\n";
 
@@ -55,10 +57,10 @@ std::string HelpText() {
   text += "\nCommands:\n";
   for (const TInspectionCommand& command : InspectionCommands()) {
     std::string name = command.Name;
-    name.resize(18, ' ');
+    name.resize(20, ' ');
     text += "  " + name + command.Summary + "\n";
   }
-  text += "  help [COMMAND]    show this text, or the help of COMMAND\n";
+  text += "  help [COMMAND]      show this text, or the help of COMMAND\n";
   text += "'orvconv COMMAND --help' shows the help of COMMAND too.\n";
   return text + kExitStatus;
 }
@@ -89,8 +91,16 @@ struct TOptions {
 };
 
 constexpr TOptionSpec kRunOptions[] = {
-    {"source", 0, "a directory"}, {"lang", 0, "a directory"}, {"backup", 0, "a directory"}, {"dry-run", 'n', nullptr},
-    {"quiet", 'q', nullptr},      {"help", 'h', nullptr},     {"version", 'V', nullptr},
+    {"source", 0, "a directory"},
+    {"lang", 0, "a directory"},
+    {"backup-dir", 0, "a directory"},
+    // The name of old; listed whole, so that "--backup" is this option and
+    // not an abbreviation of --backup-dir.
+    {"backup", 0, "a directory"},
+    {"dry-run", 'n', nullptr},
+    {"quiet", 'q', nullptr},
+    {"help", 'h', nullptr},
+    {"version", 'V', nullptr},
 };
 
 // Stores the directory Given names in Target; gives an error text when it
@@ -117,7 +127,7 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
       error = SetDirectory(given, options.SourceDir);
     else if (name == "lang")
       error = SetDirectory(given, options.LangDir);
-    else if (name == "backup")
+    else if (name == "backup-dir" || name == "backup")
       error = SetDirectory(given, options.BackupDir);
     else if (name == "dry-run")
       options.DryRun = true;

@@ -18,7 +18,7 @@ namespace orv {
 namespace {
 
 constexpr TInspectionCommand kCommands[] = {
-    {"dump", "[--json] FILE", "show a language file of any layout, for a person or as JSON"},
+    {"dump", "[--json] FILE", "show a language file of any layout, as text or JSON"},
     {"form2text", "FILE [OUT]", "write the text form of a binary form file"},
     {"text2form", "FILE [OUT]", "turn a form text into a binary form file"},
 };

@@ -94,6 +94,17 @@ TEST(CommandLineTest, BackupDirectoryReachesTheRunAndEachCopyIsShown) {
   TStandInRun plain;
   EXPECT_EQ(Invoke(plain, {"--source", "src", "--lang", "lng"}).Status, kExitSuccess);
   EXPECT_EQ(plain.BackupDir(), "");
+
+  // --backup-dir, and --backup as the same, never an abbreviation of it.
+  const std::vector<std::vector<std::string>> spellings = {
+      {"--backup-dir", "bak"}, {"--backup-dir=bak"}, {"--backup-d", "bak"}, {"--backup", "bak"}, {"--backup=bak"}};
+  for (const std::vector<std::string>& backup : spellings) {
+    TStandInRun named;
+    std::vector<std::string> args = {"--source", "src", "--lang", "lng"};
+    args.insert(args.end(), backup.begin(), backup.end());
+    EXPECT_EQ(Invoke(named, args).Status, kExitSuccess) << backup[0];
+    EXPECT_EQ(named.BackupDir(), "bak") << backup[0];
+  }
 }
 
 TEST(CommandLineTest, DryRunChecksAlone) {
@@ -151,6 +162,15 @@ TEST(CommandLineTest, UsageErrors) {
       {"abbreviation given twice", {"--so", "a", "--sou=b", "--lang", "l"}, "--source is given twice"},
       {"operand after --", {"--source", "s", "--", "--lang", "l"}, "unknown argument '--lang'"},
       {"value on a short flag", {"-q=1", "--source", "s", "--lang", "l"}, "unknown argument '-='"},
+      {"ambiguous abbreviation",
+       {"--source", "s", "--lang", "l", "--ba", "b"},
+       "option '--ba' is ambiguous: --backup-dir, --backup"},
+      {"backup-dir without a directory",
+       {"--source", "s", "--lang", "l", "--backup-dir"},
+       "--backup-dir needs a directory"},
+      {"backup-dir and backup",
+       {"--backup-dir", "a", "--source", "s", "--lang", "l", "--backup=b"},
+       "--backup is given twice"},
       {"dump without a file", {"dump", "--json"}, "dump needs a file"},
       {"dump of two files", {"dump", "a.lng", "b.lng"}, "too many files for dump"},
       {"dump with an unknown option", {"dump", "a.lng", "--xml"}, "unknown argument '--xml' for dump"},
