@@ -37,7 +37,7 @@ constexpr const char* kDescription =
     "                        another file); --backup=DIR is the same\n"
     "  -q, --quiet           print errors and the summary line only\n"
     "  -h, --help            show this text\n"
-    "  -V, --version         show the version\n"
+    "  -V, --version         show the version and what the program converts\n"
     "\n"
     "A long option may be shortened while it stays unique; -- ends the options.\n";
 
@@ -63,6 +63,13 @@ std::string HelpText() {
   text += "  help [COMMAND]      show this text, or the help of COMMAND\n";
   text += "'orvconv COMMAND --help' shows the help of COMMAND too.\n";
   return text + kExitStatus;
+}
+
+// The program and package with the version (the project's, from CMake),
+// and what the program converts.
+std::string VersionText() {
+  return std::string("orvconv (ORV convertor) ") + ORV_VERSION +
+         "\nUpgrades projects of the Orvell multi-language pack from version 1.1 to 2.0.\n";
 }
 
 // orvconv help [COMMAND]: the help text, or that of COMMAND.
@@ -185,7 +192,7 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     return kExitSuccess;
   }
   if (options.Version) {
-    out << "orvconv " << ORV_VERSION << '\n';
+    out << VersionText();
     return kExitSuccess;
   }
   try {

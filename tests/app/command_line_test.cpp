@@ -218,7 +218,9 @@ TEST(CommandLineTest, HelpAndVersion) {
   for (const char* option : {"--version", "-V"}) {
     TResult version = Invoke(run, {option});
     EXPECT_EQ(version.Status, kExitSuccess) << option;
-    EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n") << option;
+    EXPECT_EQ(version.Out, std::string("orvconv (ORV convertor) ") + ORV_VERSION +
+                               "\nUpgrades projects of the Orvell multi-language pack from version 1.1 to 2.0.\n")
+        << option;
   }
   EXPECT_TRUE(run.Calls.empty());
 }

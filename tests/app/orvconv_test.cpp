@@ -97,7 +97,7 @@ TEST(OrvconvTest, ExitStatuses) {
   EXPECT_EQ(RunOrvconv({"--bogus"}).Status, 2);
   TOutcome version = RunOrvconv({"--version"});
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Out, std::string("orvconv ") + ORV_VERSION + "\n");
+  EXPECT_EQ(version.Out.rfind(std::string("orvconv (ORV convertor) ") + ORV_VERSION + "\n", 0), 0u) << version.Out;
   EXPECT_EQ(RunOrvconv({"--help"}).Status, 0);
 }
 
