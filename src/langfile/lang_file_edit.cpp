@@ -5,6 +5,7 @@
 
 #include "format_settings.h"
 #include "lang_layout.h"
+#include "platform/collation.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -113,6 +114,21 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
 
 void TzLangFileEdit::AddProp(const std::string& group, const std::string& name, uint16_t ident) {
   FProps.AddProp(group, name, ident);
+}
+
+size_t TzLangFileEdit::AddProps(const TzLangProps& table) {
+  const TCollationScope collation;
+  size_t received = 0;
+  for (int32_t g = 0; g < table.GroupCount(); ++g) {
+    const std::string& group = table.GroupName(g);
+    for (const TzPropItem& prop : table.GetGroup(g)) {
+      const TzPropItem* held = FProps.FindProp(group, prop.Name);
+      if (held && held->Ident == prop.Ident) continue;
+      FProps.AddProp(group, prop.Name, prop.Ident);
+      ++received;
+    }
+  }
+  return received;
 }
 
 void TzLangFileEdit::CaptureFormatSettings() {

@@ -49,6 +49,11 @@ class TzLangFileEdit : public TzLangFile {
   void AddIdents(std::vector<TzIdentRec> records);
   // Files a binding into the property table.
   void AddProp(const std::string& group, const std::string& name, uint16_t ident);
+  // Files every binding of Table into the property table, as AddProp does:
+  // a name already there (in any case) takes Table's identifier number and
+  // keeps its text. Returns how many bindings of Table the file did not hold
+  // with the same number before; 0 means the file is unchanged.
+  size_t AddProps(const TzLangProps& table);
   // Copies the current locale format settings into the header, each text cut
   // to its field's capacity without splitting a double-byte character.
   void CaptureFormatSettings();

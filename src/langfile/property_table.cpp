@@ -57,6 +57,14 @@ void TzLangProps::AddProp(const std::string& group, const std::string& name, uin
     props.insert(props.begin() + static_cast<ptrdiff_t>(s.Position), TzPropItem{name, ident});
 }
 
+const TzPropItem* TzLangProps::FindProp(const std::string& group, const std::string& name) const {
+  const TSearch g = Search(FGroups, group, [](const TGroup& each) -> const std::string& { return each.Name; });
+  if (!g.Found) return nullptr;
+  const TzPropList& props = FGroups[g.Position].Props;
+  const TSearch s = Search(props, name, [](const TzPropItem& p) -> const std::string& { return p.Name; });
+  return s.Found ? &props[s.Position] : nullptr;
+}
+
 const std::string& TzLangProps::GroupName(int32_t index) const {
   CheckListIndex(index, FGroups.size());
   return FGroups[static_cast<size_t>(index)].Name;

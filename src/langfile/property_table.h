@@ -38,6 +38,9 @@ class TzLangProps {
   const std::string& GroupName(int32_t index) const;
   // The group's names; EListError when Index is out of range.
   const TzPropList& GetGroup(int32_t index) const;
+  // The binding of Name under Group (both in any case), or null when the
+  // table has none.
+  const TzPropItem* FindProp(const std::string& group, const std::string& name) const;
   // The index of the group the last AddProp worked on, or -1.
   int32_t LastGroup() const { return FLastGroup; }
   // The number of bindings in all groups.

@@ -99,6 +99,42 @@ TEST(LangFileEditTest, ClearContentsEmptiesTheTablesOnly) {
   EXPECT_EQ(file.OffsetSize(), 4);
 }
 
+// AddProps counts the bindings a file did not hold with the same number;
+// once they are filed, the same table finds nothing more to give.
+TEST(LangFileEditTest, AddPropsCountsWhatTheFileLacked) {
+  struct TProp {
+    std::string Group, Name;
+    uint16_t Ident;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TProp> held;
+    std::vector<TProp> given;
+    size_t received;
+  } cases[] = {
+      {"nothing given", {{"F", "a", 1}}, {}, 0},
+      {"every binding held, in another letter case", {{"F", "Caption", 1}}, {{"f", "CAPTION", 1}}, 0},
+      {"a new name and a new group", {{"F", "a", 1}}, {{"F", "a", 1}, {"F", "b", 2}, {"G", "a", 3}}, 2},
+      {"a name held with another number", {{"F", "a", 1}}, {{"F", "A", 2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TzLangFileEdit file("/f/x.lng", ReadBytes(DataPath("lang/German200.lng")));
+    for (const TProp& p : c.held) file.AddProp(p.Group, p.Name, p.Ident);
+    const size_t before = file.Props().PropCount();
+    TzLangProps table;
+    for (const TProp& p : c.given) table.AddProp(p.Group, p.Name, p.Ident);
+    EXPECT_EQ(file.AddProps(table), c.received);
+    EXPECT_EQ(file.AddProps(table), 0u);
+    for (const TProp& p : c.given) {
+      const TzPropItem* item = file.Props().FindProp(p.Group, p.Name);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->Ident, p.Ident);
+    }
+    EXPECT_LE(file.Props().PropCount(), before + c.received);
+  }
+}
+
 TEST(LangFileEditTest, SaveLaysOutThePoolAnew) {
   TTempDir dir;
   TzLangFileEdit file(dir / "x");
