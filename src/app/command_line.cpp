@@ -169,6 +169,8 @@ void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
     out << "language file " << lang.FileName << ": ";
     if (lang.LeftAlone)
       out << (dryRun ? "to be left alone (" : "left alone (") << lang.Reason << ")\n";
+    else if (lang.GivenBindings())
+      out << Plural(lang.BindingsAdded, "binding", "bindings") << (dryRun ? " to be added\n" : " added\n");
     else
       out << (dryRun ? "to be converted\n" : "converted\n");
   }

@@ -8,6 +8,7 @@
 #include "formpass/strip_ext.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
+#include "langfile/lang_layout.h"
 #include "platform/collation.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
@@ -68,28 +69,58 @@ TCutForm CutOneForm(const std::string& fileName) {
   return form;
 }
 
-// One language file converted, or the error that stopped it.
+// One language file converted or given bindings, or the error that stopped it.
 struct TConvertedLang {
   std::string Target;
   TBytes Read;
   TBytes Converted;
   bool LeftAlone = false;
   std::string Reason;
+  size_t BindingsAdded = 0;
+  bool HoldsBindings = false;  // it holds every binding of the run once the run is done
   std::exception_ptr Error;
 };
+
+// A file already in a newer layout. One in the 2.00 layout receives the
+// bindings of Table that it lacks and keeps everything else; it is left
+// alone when it holds them all already. One in the 1.50 layout is left
+// alone: its layout has no place for them.
+TConvertedLang AddBindingsToLang(const std::string& fileName, const TzLangProps& table, const std::string& reason) {
+  TConvertedLang lang;
+  lang.LeftAlone = true;
+  lang.Reason = reason;
+  const std::string target = ExpandLangFileName(fileName);
+  TBytes read = ReadFileWhole(target);
+  if (LangLayoutOf(read) != TLangLayout::Version200) return lang;
+
+  TzLangFileEdit file(target, read);
+  lang.HoldsBindings = true;
+  lang.BindingsAdded = file.AddProps(table);
+  if (lang.BindingsAdded == 0) {
+    if (table.PropCount() > 0) lang.Reason += " and holds every binding of the run";
+    return lang;
+  }
+  lang.LeftAlone = false;
+  lang.Reason.clear();
+  lang.Target = file.FileName();
+  lang.Read = std::move(read);
+  lang.Converted = file.SaveToBytes();
+  return lang;
+}
 
 TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr<const TzLangProps>& table) {
   TConvertedLang lang;
   try {
-    TzLangConv converter(fileName);
-    converter.UsePropTable(table);
-    lang.Converted = converter.ConvertToBytes();
-    lang.Target = converter.FileName();
-    lang.Read = converter.FileBytes();
-  } catch (const EAlreadyConverted& e) {
-    lang = TConvertedLang();
-    lang.LeftAlone = true;
-    lang.Reason = e.Message();
+    try {
+      TzLangConv converter(fileName);
+      converter.UsePropTable(table);
+      lang.Converted = converter.ConvertToBytes();
+      lang.Target = converter.FileName();
+      lang.Read = converter.FileBytes();
+      lang.HoldsBindings = true;
+    } catch (const EAlreadyConverted& e) {
+      lang = AddBindingsToLang(fileName, *table, e.Message());
+    }
   } catch (...) {
     lang.Error = std::current_exception();
   }
@@ -152,6 +183,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   std::shared_ptr<const TzLangProps> table;
   if (!files.LangFiles.empty())
     table = std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(OldProps(entries)));
+  size_t receiving = 0;  // language files that hold the bindings once the run is done
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),
                                      [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
   for (size_t i = 0; i < files.LangFiles.size(); ++i) {
@@ -160,15 +192,17 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     TConvertedLang converted = converter.Take(i);
     if (converted.Error) std::rethrow_exception(converted.Error);
     if (!converted.LeftAlone) CheckReplaceable(converted.Target);
-    report.LangFiles.push_back(TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason)});
+    if (converted.HoldsBindings) ++receiving;
+    report.LangFiles.push_back(
+        TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded});
     plan.Langs.push_back(
         TLangWork{std::move(converted.Target), std::move(converted.Read), std::move(converted.Converted)});
   }
 
-  if (report.BindingsCollected > 0 && report.LangFilesConverted() == 0) {
+  if (report.BindingsCollected > 0 && receiving == 0) {
     throw Exception("The form files hold " + Plural(report.BindingsCollected, "binding", "bindings") +
                     " but no language file in " + files.LangDir +
-                    " would receive them (there is none in the old layout); nothing was converted, "
+                    " would receive them (there is none in the old or the 2.00 layout); nothing was converted, "
                     "so that the bindings are not cut from the forms and lost");
   }
   return plan;

@@ -13,10 +13,10 @@
 // the message of the first failure: a damaged form file or one that is
 // neither a binary form file nor a form text, a bad LangProps item, a
 // damaged language file, a file that cannot be written. It also refuses a
-// run whose form files hold bindings that no language file would receive,
-// since the bindings would then be cut from the forms and lost. With a
-// backup directory, every file to be rewritten is then copied there
-// (backup.h).
+// run whose form files hold bindings that no language file would receive
+// (none in the old or the 2.00 layout), since the bindings would then be cut
+// from the forms and lost. With a backup directory, every file to be
+// rewritten is then copied there (backup.h).
 //
 // Only then is anything written, all files as one set (TReplaceSet): the new
 // bytes of every file go to temporary files first, so that a full disk or a
@@ -25,8 +25,13 @@
 // over the files, the language files first: should a rename fail part way,
 // no binding has left a form before every language file holds it.
 //
-// A language file already in a newer layout is left alone and reported, not
-// read as an old one.
+// A language file already in the 2.00 layout is not read as an old one: it
+// receives the bindings it lacks into its property table and keeps
+// everything else it holds; one that holds them all already is left alone,
+// byte for byte, and so is one in the 1.50 layout. So a run that stopped
+// part way, or ran over the wrong source, is finished by running it again,
+// and a project whose forms lie in several folders converts folder by
+// folder.
 //
 // The collected bindings (FPropList) live as long as the run object: the
 // window keeps one for its whole life, so a later press hands every language

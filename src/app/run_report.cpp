@@ -6,7 +6,19 @@ namespace orv {
 
 size_t TRunReport::LangFilesConverted() const {
   size_t n = 0;
-  for (const TLangFileReport& file : LangFiles) n += file.LeftAlone ? 0 : 1;
+  for (const TLangFileReport& file : LangFiles) n += file.Converted() ? 1 : 0;
+  return n;
+}
+
+size_t TRunReport::LangFilesGivenBindings() const {
+  size_t n = 0;
+  for (const TLangFileReport& file : LangFiles) n += file.GivenBindings() ? 1 : 0;
+  return n;
+}
+
+size_t TRunReport::FilesLeftAlone() const {
+  size_t n = 0;
+  for (const TLangFileReport& file : LangFiles) n += file.LeftAlone ? 1 : 0;
   return n;
 }
 
@@ -16,6 +28,10 @@ std::string SummaryLine(const TRunReport& report, bool dryRun) {
   line += Plural(report.BindingsCollected, "binding", "bindings") + " collected, ";
   line += Plural(report.LangFilesConverted(), "language file", "language files");
   line += dryRun ? " to convert, " : " converted, ";
+  if (const size_t given = report.LangFilesGivenBindings(); given > 0) {
+    line += Plural(given, "language file", "language files");
+    line += dryRun ? " to give bindings, " : " given bindings, ";
+  }
   line += Plural(report.FilesLeftAlone(), "file", "files");
   line += dryRun ? " to leave alone" : " left alone";
   return line;

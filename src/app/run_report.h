@@ -21,8 +21,14 @@ struct TFormFileReport {
 // One language file of a run.
 struct TLangFileReport {
   std::string FileName;
-  bool LeftAlone = false;  // already in a newer layout: neither read as old nor written
+  bool LeftAlone = false;  // already in a newer layout and given nothing: not written
   std::string Reason;      // why it is left alone
+  // The bindings given to a file already in the 2.00 layout, which keeps
+  // everything else it holds; 0 for a file converted from the old layout.
+  size_t BindingsAdded = 0;
+
+  bool Converted() const { return !LeftAlone && BindingsAdded == 0; }
+  bool GivenBindings() const { return !LeftAlone && BindingsAdded > 0; }
 };
 
 // What a run did, or what the check found that it would do.
@@ -35,12 +41,17 @@ struct TRunReport {
   std::vector<TBackupCopy> Backups;
 
   size_t LangFilesConverted() const;
-  size_t FilesLeftAlone() const { return LangFiles.size() - LangFilesConverted(); }
+  // Language files already in the 2.00 layout that receive bindings.
+  size_t LangFilesGivenBindings() const;
+  size_t FilesLeftAlone() const;
 };
 
 // The last line of a run: "Converting complete: 3 form files read, 12
 // bindings collected, 2 language files converted, 1 file left alone"; for
 // a dry run "Dry run, nothing written: ... to convert, ... to leave alone".
+// Language files given bindings are counted after the converted ones ("1
+// language file given bindings"; "1 language file to give bindings"), only
+// when there are any.
 std::string SummaryLine(const TRunReport& report, bool dryRun);
 
 }  // namespace orv

@@ -77,6 +77,22 @@ TEST(CommandLineTest, RunPrintsALinePerFileAndTheSummary) {
   EXPECT_EQ(result.Err, "");
 }
 
+// A file already in the 2.00 layout that receives bindings says how many.
+TEST(CommandLineTest, PrintsTheBindingsAddedToAFile) {
+  for (const bool dryRun : {false, true}) {
+    TStandInRun run;
+    run.Report.LangFiles = {{"lng/Done.lng", false, {}, 3}};
+    std::vector<std::string> args = {"--source", "src", "--lang", "lng"};
+    if (dryRun) args.push_back("--dry-run");
+    const TResult result = Invoke(run, args);
+    EXPECT_EQ(result.Status, kExitSuccess);
+    EXPECT_NE(result.Out.find(dryRun ? "language file lng/Done.lng: 3 bindings to be added\n"
+                                     : "language file lng/Done.lng: 3 bindings added\n"),
+              std::string::npos)
+        << result.Out;
+  }
+}
+
 TEST(CommandLineTest, BackupDirectoryReachesTheRunAndEachCopyIsShown) {
   TStandInRun run;
   run.Report = SampleReport();

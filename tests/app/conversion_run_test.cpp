@@ -9,13 +9,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "formpass/form_converter.h"
+#include "formpass/strip_ext.h"
 #include "formstream/form_stream.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
+#include "langfile/lang_file_edit.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "project.h"
 
 namespace orv {
@@ -335,7 +339,7 @@ TEST(ConversionRunTest, RefusesToDropBindings) {
     std::vector<std::string> langFixtures;
   } cases[] = {
       {"no language file", {}},
-      {"every language file already converted", {"lang/German200.lng", "lang/German150.lng"}},
+      {"only files in the 1.50 layout", {"lang/German150.lng"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,10 +373,11 @@ TEST(ConversionRunTest, NothingToDropNeedsNoLanguageFile) {
   EXPECT_TRUE(ReadBytes(project.Source() + "/Form7.dfm") == ReadBytes(DataPath("forms/Form7.expected.dfm")));
 }
 
+// A 1.50 file has no place for the bindings of a run: it is left as it is.
 TEST(ConversionRunTest, LeavesConvertedLanguageFilesAlone) {
   TProject project;
   project.AddForm("forms/Form1.dfm", "Form1.dfm");
-  project.AddLang("lang/German200.lng", "German.lng");
+  project.AddLang("lang/German150.lng", "German.lng");
   project.AddLang("lang/Example.lng", "Example.lng");
   TConversionRun run;
   const TRunReport report = run.Run(project.Source(), project.Lang(), nullptr);
@@ -381,7 +386,7 @@ TEST(ConversionRunTest, LeavesConvertedLanguageFilesAlone) {
   EXPECT_TRUE(report.LangFiles[1].LeftAlone);   // German
   // The reason names the file (lower-cased on Windows, as the language file model names it).
   EXPECT_NE(Fold(report.LangFiles[1].Reason).find("german.lng"), std::string::npos) << report.LangFiles[1].Reason;
-  EXPECT_TRUE(ReadBytes(project.Lang() + "/German.lng") == ReadBytes(DataPath("lang/German200.lng")));
+  EXPECT_TRUE(ReadBytes(project.Lang() + "/German.lng") == ReadBytes(DataPath("lang/German150.lng")));
 }
 
 TEST(ConversionRunTest, CheckFindsWhatTheRunWouldDoAndWritesNothing) {
@@ -402,8 +407,9 @@ TEST(ConversionRunTest, CheckFindsWhatTheRunWouldDoAndWritesNothing) {
   EXPECT_EQ(report.FormFiles[1].Bindings, 0u);
   EXPECT_EQ(report.BindingsCollected, 5u);
   ASSERT_EQ(report.LangFiles.size(), 2u);
-  EXPECT_FALSE(report.LangFiles[0].LeftAlone);
-  EXPECT_TRUE(report.LangFiles[1].LeftAlone);
+  EXPECT_TRUE(report.LangFiles[0].Converted());
+  EXPECT_TRUE(report.LangFiles[1].GivenBindings());  // German, already in the 2.00 layout
+  EXPECT_EQ(report.LangFiles[1].BindingsAdded, 5u);
 }
 
 // Names are matched without regard to case; the directory text is used as it
@@ -423,6 +429,191 @@ TEST(ConversionRunTest, MatchesNamesWithoutRegardToCase) {
   EXPECT_EQ(observer.Files.back(), "Processing Main");
   const std::string path = project.Lang() + "/Main.Form.Lng";
   EXPECT_EQ(StoredBindings(TzLangFile(path, ReadBytes(path))).size(), 5u);
+}
+
+// ---------------------------------------------------------------------------
+// Language files already in the 2.00 layout receive the bindings they lack.
+
+// A binding as a language file stores it: group, name (as spelt) and number.
+using TStoredProp = std::tuple<std::string, std::string, uint16_t>;
+using TStoredProps = std::vector<TStoredProp>;
+
+// The bindings of File in stored order, but those of the groups in Skip.
+TStoredProps StoredProps(const TzLangFile& file, const std::vector<std::string>& skip = {}) {
+  TStoredProps stored;
+  const TzLangProps& props = file.Props();
+  for (int32_t g = 0; g < props.GroupCount(); ++g) {
+    if (std::find(skip.begin(), skip.end(), props.GroupName(g)) != skip.end()) continue;
+    for (const TzPropItem& item : props.GetGroup(g)) stored.emplace_back(props.GroupName(g), item.Name, item.Ident);
+  }
+  return stored;
+}
+
+// A binary form file of the form Form whose LangProps hold Items (property, number).
+TBytes FormWithBindings(const std::string& form, const std::vector<std::pair<std::string, int>>& items) {
+  std::string text = "object " + form + ": TForm\r\n  LangProps = <";
+  for (const auto& [name, ident] : items)
+    text += "\r\n    item\r\n      Name = '" + name + "'\r\n      ID = " + std::to_string(ident) + "\r\n    end";
+  return TextToFormFile(text + ">\r\nend\r\n");
+}
+
+// German200 (its own header, fonts, strings, tagged identifiers and the
+// groups Form1 and Form2) holding Held as well.
+TBytes German200Holding(const TStoredProps& held) {
+  TzLangFileEdit file("/f/German.lng", ReadBytes(DataPath("lang/German200.lng")));
+  for (const auto& [group, name, ident] : held) file.AddProp(group, name, ident);
+  return file.SaveToBytes();
+}
+
+TEST(ConversionRunTest, GivesBindingsToFilesInThe200Layout) {
+  struct TForm {
+    std::string Name;
+    std::vector<std::pair<std::string, int>> Items;
+  };
+  struct Case {
+    const char* name;
+    TStoredProps held;         // in the file before the run, besides German200's own groups
+    std::vector<TForm> forms;  // the run's form files
+    size_t added;              // 0: the file is left alone, byte for byte
+    TStoredProps expected;     // read back, but German200's own groups
+  } cases[] = {
+      {"new bindings",
+       {{"Main", "Label1.Caption", 7}},
+       {{"Main", {{"Button1.Caption", 12}, {"Label1.Caption", 7}}}, {"Other", {{"Edit1.Hint", 3}}}},
+       2,
+       {{"Main", "Button1.Caption", 12}, {"Main", "Label1.Caption", 7}, {"Other", "Edit1.Hint", 3}}},
+      {"every binding already there",
+       {{"Main", "Button1.Caption", 12}, {"Main", "Label1.Caption", 7}},
+       {{"Main", {{"Label1.Caption", 7}, {"Button1.Caption", 12}}}},
+       0,
+       {{"Main", "Button1.Caption", 12}, {"Main", "Label1.Caption", 7}}},
+      {"the same name in another letter case, the same number",
+       {{"Main", "Button1.Caption", 12}},
+       {{"MAIN", {{"button1.CAPTION", 12}}}},
+       0,
+       {{"Main", "Button1.Caption", 12}}},
+      {"the same name with another number",
+       {{"Main", "Button1.Caption", 12}},
+       {{"Main", {{"Button1.Caption", 20}}}},
+       1,
+       {{"Main", "Button1.Caption", 20}}},
+      {"the same name in another letter case with another number",
+       {{"Main", "Button1.Caption", 12}},
+       {{"MAIN", {{"BUTTON1.caption", 20}, {"Button2.Caption", 21}}}},
+       2,
+       {{"Main", "Button1.Caption", 20}, {"Main", "Button2.Caption", 21}}},
+      {"a group German200 already has", {}, {{"Form2", {{"x", 1}}}}, 1, {}},
+  };
+  const TzLangFile german("/f/German.lng", ReadBytes(DataPath("lang/German200.lng")));
+  const std::vector<std::string> germanGroups = {"Form1", "Form2"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject project;
+    for (const TForm& form : c.forms)
+      WriteBytes(project.Source() + "/" + form.Name + ".dfm", FormWithBindings(form.Name, form.Items));
+    const TBytes before = German200Holding(c.held);
+    const std::string path = project.Lang() + "/German.lng";
+    WriteBytes(path, before);
+
+    TConversionRun run;
+    const TRunReport checked = run.Check(project.Source(), project.Lang());
+    EXPECT_TRUE(ReadBytes(path) == before);
+    const TRunReport report = run.Run(project.Source(), project.Lang(), nullptr);
+    for (const TRunReport* r : {&checked, &report}) {
+      ASSERT_EQ(r->LangFiles.size(), 1u);
+      EXPECT_EQ(r->LangFiles[0].BindingsAdded, c.added);
+      EXPECT_EQ(r->LangFiles[0].LeftAlone, c.added == 0);
+      EXPECT_FALSE(r->LangFiles[0].Converted());
+    }
+    // The forms give up their bindings either way: the language file holds them.
+    for (const TFormFileReport& form : report.FormFiles)
+      EXPECT_TRUE(ReadBytes(form.FileName) ==
+                  TextToFormFile("object " + StripExt(ExtractFileName(form.FileName)) + ": TForm\r\nend\r\n"));
+
+    const TBytes after = ReadBytes(path);
+    if (c.added == 0) {
+      EXPECT_TRUE(after == before);
+      EXPECT_NE(report.LangFiles[0].Reason.find("holds every binding"), std::string::npos)
+          << report.LangFiles[0].Reason;
+    }
+    const TzLangFile file(path, after);
+    EXPECT_EQ(StoredProps(file, germanGroups), c.expected);
+    if (c.forms[0].Name == "Form2") {
+      // Form2 of German200 holds one binding; the run's comes beside it.
+      const TStoredProps form2 = StoredProps(file, {"Form1"});
+      EXPECT_EQ(form2.size(), StoredProps(german, {"Form1"}).size() + 1);
+      EXPECT_NE(std::find(form2.begin(), form2.end(), TStoredProp{"Form2", "x", 1}), form2.end());
+    } else {
+      EXPECT_EQ(StoredProps(file, {"Main", "Other"}), StoredProps(german));
+    }
+    // Everything else is kept; the header is not stamped anew.
+    EXPECT_EQ(file.Header(), german.Header());
+    EXPECT_EQ(file.Fonts(), german.Fonts());
+    EXPECT_EQ(file.FontLead(), german.FontLead());
+    EXPECT_EQ(file.Strings(), german.Strings());
+    EXPECT_EQ(file.Idents(), german.Idents());
+    EXPECT_EQ(file.TailByte(), german.TailByte());
+  }
+}
+
+// A project whose forms lie in two folders converts folder by folder, from
+// the command line (a new run each time) or from the window (one run object,
+// pressed again): the language files end up as from one run over all forms,
+// and a press over a folder already done rewrites nothing.
+TEST(ConversionRunTest, ConvertsFolderByFolder) {
+  const char* const formsA[] = {"Form1", "Form2"};
+  const char* const formsB[] = {"Form3", "Form5"};
+  auto addLangs = [](const TProject& p) {
+    p.AddLang("lang/Example.lng", "Example.lng");
+    p.AddLang("lang/Order.lng", "Order.lng");
+  };
+  TProject together;
+  for (const char* name : formsA) together.AddForm(std::string("forms/") + name + ".dfm", std::string(name) + ".dfm");
+  for (const char* name : formsB) together.AddForm(std::string("forms/") + name + ".dfm", std::string(name) + ".dfm");
+  addLangs(together);
+  TConversionRun().Run(together.Source(), together.Lang(), nullptr);
+
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "window" : "command line");
+    TProject project;
+    const std::string folderB = project / "srcB";
+    fs::create_directories(folderB);
+    for (const char* name : formsA) project.AddForm(std::string("forms/") + name + ".dfm", std::string(name) + ".dfm");
+    for (const char* name : formsB)
+      fs::copy_file(DataPath(std::string("forms/") + name + ".dfm"), folderB + "/" + name + ".dfm");
+    addLangs(project);
+
+    TConversionRun pressed;
+    auto run = [&](const std::string& source) {
+      return window ? pressed.Run(source, project.Lang(), nullptr)
+                    : TConversionRun().Run(source, project.Lang(), nullptr);
+    };
+    const TRunReport first = run(project.Source());
+    EXPECT_EQ(first.LangFilesConverted(), 2u);
+    const TRunReport second = run(folderB);
+    EXPECT_EQ(second.LangFilesConverted(), 0u);
+    EXPECT_EQ(second.LangFilesGivenBindings(), 2u);
+    EXPECT_GT(second.LangFiles[0].BindingsAdded, 0u);
+
+    for (const char* name : {"Example", "Order"}) {
+      SCOPED_TRACE(name);
+      const std::string path = project.Lang() + "/" + name + ".lng";
+      const std::string whole = together.Lang() + "/" + name + ".lng";
+      const TzLangFile file(path, ReadBytes(path));
+      const TzLangFile expected(whole, ReadBytes(whole));
+      EXPECT_EQ(StoredProps(file), StoredProps(expected));
+      EXPECT_EQ(file.Idents(), expected.Idents());
+    }
+    for (const char* name : formsB)
+      EXPECT_TRUE(ReadBytes(folderB + "/" + name + ".dfm") ==
+                  ReadBytes(DataPath(std::string("forms/") + name + ".expected.dfm")));
+
+    // The same folder once more: every language file holds every binding.
+    const TSnapshot done = Snapshot(project.Root());
+    const TRunReport again = run(folderB);
+    EXPECT_EQ(again.FilesLeftAlone(), 2u);
+    EXPECT_EQ(Snapshot(project.Root()), done);
+  }
 }
 
 }  // namespace

@@ -6,18 +6,44 @@ namespace orv {
 namespace {
 
 TEST(RunReportTest, CountsAndSummaryLines) {
-  TRunReport report;
-  report.FormFiles = {{"src/Form1.dfm", 3, true}, {"src/Form2.dfm", 0, false}};
-  report.BindingsCollected = 3;
-  report.LangFiles = {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}};
-  EXPECT_EQ(report.LangFilesConverted(), 1u);
-  EXPECT_EQ(report.FilesLeftAlone(), 1u);
-  EXPECT_EQ(SummaryLine(report, false),
-            "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 file left "
-            "alone");
-  EXPECT_EQ(SummaryLine(report, true),
-            "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 file "
-            "to leave alone");
+  struct Case {
+    const char* name;
+    std::vector<TLangFileReport> langFiles;
+    size_t converted, givenBindings, leftAlone;
+    const char* summary;
+    const char* drySummary;
+  } cases[] = {
+      {"converted and left alone",
+       {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}},
+       1,
+       0,
+       1,
+       "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 file left alone",
+       "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 file to "
+       "leave alone"},
+      // A 2.00 file that receives bindings is counted apart from the converted ones.
+      {"given bindings too",
+       {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}, {"lang/Fr.lng", false, "", 3}},
+       1,
+       1,
+       1,
+       "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 language file "
+       "given bindings, 1 file left alone",
+       "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 language "
+       "file to give bindings, 1 file to leave alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunReport report;
+    report.FormFiles = {{"src/Form1.dfm", 3, true}, {"src/Form2.dfm", 0, false}};
+    report.BindingsCollected = 3;
+    report.LangFiles = c.langFiles;
+    EXPECT_EQ(report.LangFilesConverted(), c.converted);
+    EXPECT_EQ(report.LangFilesGivenBindings(), c.givenBindings);
+    EXPECT_EQ(report.FilesLeftAlone(), c.leftAlone);
+    EXPECT_EQ(SummaryLine(report, false), c.summary);
+    EXPECT_EQ(SummaryLine(report, true), c.drySummary);
+  }
 
   const TRunReport empty;
   EXPECT_EQ(SummaryLine(empty, false),
