@@ -29,9 +29,13 @@ class TSilentObserver : public TRunObserver {
 
 // The directory search of one pass. The box text is used as it stands: the
 // separator is appended to it for the search and for every path, whether the
-// text already ends in one or not.
-std::vector<std::string> FindPassFiles(const std::string& dir, const char* pattern) {
+// text already ends in one or not. A directory that cannot be searched stops
+// the run, named by Role: a mistyped one would otherwise pass for one
+// without files.
+std::vector<std::string> FindPassFiles(const std::string& dir, const char* pattern, std::string_view role) {
   const std::string prefix = dir + kPathDelim;
+  // An empty text searches the root, as the separator alone names it.
+  CheckDirectory(dir.empty() ? prefix : dir, role);
   std::vector<std::string> paths;
   for (const std::string& name : FindEntries(prefix, pattern)) paths.push_back(prefix + name);
   return paths;
@@ -142,8 +146,8 @@ std::vector<TzOldLangProp> OldProps(const TBindingList& entries) {
 TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::string& sourceDir, const std::string& langDir) {
   TRunFiles files;
   files.LangDir = langDir;
-  files.FormFiles = FindPassFiles(sourceDir, "*.dfm");
-  files.LangFiles = FindPassFiles(langDir, "*.lng");
+  files.FormFiles = FindPassFiles(sourceDir, "*.dfm", "source directory");
+  files.LangFiles = FindPassFiles(langDir, "*.lng", "language directory");
   return files;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "errors.h"
 #include "text.h"
 
 namespace orv {
@@ -42,6 +43,21 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+void CheckDirectory(const std::string& directory, std::string_view role) {
+  std::string detail;
+  const std::string named = std::string(role) + " " + directory;
+  switch (DirStateOf(directory, detail)) {
+    case TDirState::Listable:
+      return;
+    case TDirState::Missing:
+      throw Exception("The " + named + " does not exist");
+    case TDirState::NotADirectory:
+      throw Exception("The " + named + " is not a directory");
+    case TDirState::Unlistable:
+      throw Exception("Cannot list the " + named + ": " + detail);
+  }
 }
 
 std::vector<std::string> FindEntries(const std::string& directory, std::string_view pattern) {

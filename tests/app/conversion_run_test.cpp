@@ -333,6 +333,69 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
   }
 }
 
+// A mistyped directory stops the check and the run before anything is
+// written: searched as one without files, it would have every language file
+// converted without the bindings of the forms.
+TEST(ConversionRunTest, RefusesDirectoriesItCannotSearch) {
+  enum TFault { kMissing, kFile, kUnlistable, kEmpty };
+  struct Case {
+    const char* name;
+    bool source;  // the source directory spoilt, else the language directory
+    TFault fault;
+    const char* message;  // empty: the run goes through
+  } cases[] = {
+      {"missing source", true, kMissing, "The source directory {} does not exist"},
+      {"missing language directory", false, kMissing, "The language directory {} does not exist"},
+      {"source is a file", true, kFile, "The source directory {} is not a directory"},
+      {"language directory is a file", false, kFile, "The language directory {} is not a directory"},
+      {"unlistable source", true, kUnlistable, "Cannot list the source directory {}: Permission denied"},
+      {"unlistable language directory", false, kUnlistable,
+       "Cannot list the language directory {}: Permission denied"},
+      {"empty source", true, kEmpty, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProject project;
+    project.AddForm("forms/Form1.dfm", "Form1.dfm");
+    project.AddLang("lang/Example.lng", "Example.lng");
+    const std::string spoilt = project / (c.source ? "other" : "lang2");
+    if (c.fault == kFile) WriteBytes(spoilt, std::string("x"));
+    if (c.fault == kUnlistable || c.fault == kEmpty) fs::create_directory(spoilt);
+    project.OpenToEveryone();
+    if (c.fault == kUnlistable) ::chmod(spoilt.c_str(), 0333);
+    const std::string source = c.source ? spoilt : project.Source();
+    const std::string lang = c.source ? project.Lang() : spoilt;
+    std::string expected = c.message;
+    if (const size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, spoilt);
+    const TSnapshot before = Snapshot(project.Root());
+
+    auto attempt = [&]() -> int {
+      int failures = 0;
+      for (const bool dryRun : {true, false}) {
+        TConversionRun run;
+        std::string message;
+        try {
+          if (dryRun)
+            run.Check(source, lang);
+          else
+            run.Run(source, lang, nullptr);
+        } catch (const Exception& e) {
+          message = e.Message();
+        }
+        if (message != expected) {
+          ADD_FAILURE() << (dryRun ? "check" : "run") << ": " << message;
+          ++failures;
+        }
+      }
+      return failures;
+    };
+    EXPECT_EQ(c.fault == kUnlistable ? test::RunUnprivileged(attempt) : attempt(), 0);
+    if (*c.message) {
+      EXPECT_EQ(Snapshot(project.Root()), before);
+    }
+  }
+}
+
 TEST(ConversionRunTest, RefusesToDropBindings) {
   struct Case {
     const char* name;

@@ -306,6 +306,21 @@ TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
 
+TEST(MainWindowRunTest, MistypedSourceIsRefused) {
+  TWindowProject project;
+  const test::TSnapshot before = test::Snapshot(project.Root());
+  TMainForm form(std::make_unique<TConversionRun>());
+  form.show();
+  TShownErrors errors;
+  SetBox(form, "deSourceDir", project / "sorce");
+  SetBox(form, "deLangDir", project.Lang());
+  PressConvert(form);
+  EXPECT_EQ(errors.Shown,
+            std::vector<std::string>{"ORV convertor: The source directory " + (project / "sorce") + " does not exist."});
+  EXPECT_EQ(test::Snapshot(project.Root()), before);
+  EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+}
+
 }  // namespace
 }  // namespace orv
 

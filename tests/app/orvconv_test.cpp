@@ -27,6 +27,7 @@ using test::DataPath;
 using test::ReadBytes;
 using test::RunOrvconv;
 using test::Snapshot;
+using test::TSnapshot;
 using test::TOutcome;
 using test::TProject;
 using test::TTempDir;
@@ -99,6 +100,41 @@ TEST(OrvconvTest, ExitStatuses) {
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out.rfind(std::string("orvconv (ORV convertor) ") + ORV_VERSION + "\n", 0), 0u) << version.Out;
   EXPECT_EQ(RunOrvconv({"--help"}).Status, 0);
+}
+
+// A mistyped --source or --lang stops a run and a dry run alike, with
+// nothing written.
+TEST(OrvconvTest, RefusesDirectoriesItCannotSearch) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  WriteBytes(project / "notes.txt", std::string("x"));
+  const TSnapshot before = Snapshot(project.Root());
+  struct Case {
+    const char* name;
+    std::string source, lang, message;
+  } cases[] = {
+      {"missing source", project / "missing", project.Lang(),
+       "The source directory " + (project / "missing") + " does not exist"},
+      {"source is a file", project / "notes.txt", project.Lang(),
+       "The source directory " + (project / "notes.txt") + " is not a directory"},
+      {"missing language directory", project.Source(), project / "missing",
+       "The language directory " + (project / "missing") + " does not exist"},
+      {"language directory is a file", project.Source(), project / "notes.txt",
+       "The language directory " + (project / "notes.txt") + " is not a directory"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? ", dry run" : ""));
+      std::vector<std::string> args = {"--source", c.source, "--lang", c.lang};
+      if (dryRun) args.push_back("--dry-run");
+      const TOutcome outcome = RunOrvconv(args);
+      EXPECT_EQ(outcome.Status, 1);
+      EXPECT_EQ(outcome.Out, "");
+      EXPECT_NE(outcome.Err.find(c.message), std::string::npos) << outcome.Err;
+    }
+  }
+  EXPECT_EQ(Snapshot(project.Root()), before);
 }
 
 TEST(OrvconvTest, DumpOfEveryLayout) {
