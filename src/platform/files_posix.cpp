@@ -59,8 +59,12 @@ std::string NotAFile(const struct stat& st) {
 
 // Opens with the given flags and takes a lock: exclusive (no sharing) or
 // shared. An invalid descriptor, with Problem saying why, when that fails.
+// The open never waits: a FIFO named like a project file would otherwise
+// hold the program until some other program opened its other end; it opens
+// at once and is refused as no regular file. O_NONBLOCK does nothing to a
+// regular file.
 TFd OpenLocked(const std::string& fileName, int flags, int lock, std::string& problem) {
-  TFd fd(::open(fileName.c_str(), flags | O_CLOEXEC, 0666));
+  TFd fd(::open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
   struct stat st;
   if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
     problem = std::strerror(errno);
@@ -283,7 +287,7 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
     // here keeps others out while the file is compared with what was read.
     TFd held;
     if (existed) {
-      held = TFd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+      held = TFd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
       if (!held.Valid() && expected) throw EFCreateError(fileName, std::strerror(errno));
       if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName, kInUse);
     }

@@ -5,6 +5,7 @@
 // under Wine from ctest instead (cmake/orvconv-wine-test.cmake).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -135,6 +136,46 @@ TEST(OrvconvTest, RefusesDirectoriesItCannotSearch) {
     }
   }
   EXPECT_EQ(Snapshot(project.Root()), before);
+}
+
+// A FIFO named like a form or a language file is refused at once by every
+// command that would read it; waiting for a writer, the program would hang.
+TEST(OrvconvTest, RefusesAFifoWithoutWaiting) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  const std::string form = project.Source() + "/Pipe.dfm";
+  const std::string lang = project.Lang() + "/Pipe.lng";
+  struct Case {
+    const char* name;
+    std::string fifo;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"form file, dry run", form, {"--source", project.Source(), "--lang", project.Lang(), "--dry-run"},
+       "Cannot open file " + form + ": it is not a regular file"},
+      {"form file, run", form, {"--source", project.Source(), "--lang", project.Lang()},
+       "Cannot open file " + form + ": it is not a regular file"},
+      {"language file, run", lang, {"--source", project.Source(), "--lang", project.Lang()},
+       "Cannot create file " + lang + ": it is not a regular file"},
+      {"dump", lang, {"dump", lang}, "Cannot open file " + lang + ": it is not a regular file"},
+      {"form2text", form, {"form2text", form, project / "out.txt"},
+       "Cannot open file " + form + ": it is not a regular file"},
+      {"text2form", form, {"text2form", form, project / "out.dfm"},
+       "Cannot open file " + form + ": it is not a regular file"},
+  };
+  test::TStreams limited;
+  limited.Seconds = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0666), 0);
+    const TSnapshot before = Snapshot(project.Root());
+    const TOutcome outcome = RunOrvconv(c.args, "", limited);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err, c.message + ".\n");
+    EXPECT_EQ(Snapshot(project.Root()), before);
+    fs::remove(c.fifo);
+  }
 }
 
 TEST(OrvconvTest, DumpOfEveryLayout) {

@@ -224,7 +224,8 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
   struct Case {
     const char* Name;
     TFileOperation Operation;
-    const char* File;  // in a directory that holds ro.lng (read-only), a.lng, rodir/ (read-only) and dir.lng/
+    const char* File;  // in a directory that holds ro.lng (read-only), a.lng, rodir/ (read-only), dir.lng/
+                       // and the FIFO fifo.lng
     TFileFaults Faults;
     bool Held;            // another program holds a lock on the file
     std::string Message;  // "{}" stands for the file's path
@@ -248,6 +249,10 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
       {"missing file, read", ReadWhole, "none.dfm", {}, false, "Cannot open file {}: No such file or directory"},
       {"directory in the way", Replace, "dir.lng", {}, false, "Cannot create file {}: it is a directory"},
       {"directory in the way, read", ReadWhole, "dir.lng", {}, false, "Cannot open file {}: it is a directory"},
+      // A FIFO with no writer would hold an open that waits for one forever.
+      {"FIFO, read", ReadWhole, "fifo.lng", {}, false, "Cannot open file {}: it is not a regular file"},
+      {"FIFO, loaded", ReadOrCreate, "fifo.lng", {}, false, "Cannot create file {}: it is not a regular file"},
+      {"FIFO, replaced", Replace, "fifo.lng", {}, false, "Cannot create file {}: it is not a regular file"},
       {"file in use", Replace, "a.lng", {}, true, "Cannot create file {}: it is in use by another program"},
       {"file in use, read", ReadWhole, "a.lng", {}, true, "Cannot open file {}: it is in use by another program"},
       {"full disk", Replace, "a.lng", {3, -1, false, {}}, false, "Stream write error: {}: No space left on device"},
@@ -262,6 +267,8 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
     std::filesystem::create_directory(dir / "rodir");
     ::chmod((dir / "rodir").c_str(), 0555);
     std::filesystem::create_directory(dir / "dir.lng");
+    ASSERT_EQ(::mkfifo((dir / "fifo.lng").c_str(), 0666), 0);
+    ::chmod((dir / "fifo.lng").c_str(), 0666);
     const std::string path = dir / c.File;
     const int holder = c.Held ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (c.Held) {
@@ -272,6 +279,7 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
 
     FileFaults() = c.Faults;
     const int result = test::RunUnprivileged([&] {
+      ::alarm(10);  // a hang ends the child, and the case fails
       const std::string message = MessageOf(c.Operation, path);
       if (message == expected) return 0;
       std::fprintf(stderr, "%s: the message is \"%s\"\n", c.Name, message.c_str());
@@ -281,7 +289,7 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
     if (holder >= 0) ::close(holder);
     EXPECT_EQ(result, 0) << "expected \"" << expected << '"';
     EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old"));
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "dir.lng", "ro.lng", "rodir"}));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "dir.lng", "fifo.lng", "ro.lng", "rodir"}));
   }
 }
 

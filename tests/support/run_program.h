@@ -17,9 +17,12 @@ struct TOutcome {
 
 // Files in place of the standard streams, where given: Input is read as
 // standard input, Output written as standard output (Out stays empty).
+// Seconds, where given, limits the run: a program that hangs is stopped
+// after that long and the outcome's status is that of timeout(1), 124.
 struct TStreams {
   std::string Input;
   std::string Output;
+  int Seconds = 0;
 };
 
 // Runs orvconv with Args, each quoted for the shell; Env, when given, is put

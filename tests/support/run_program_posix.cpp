@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "run_program.h"
 #include "test_support.h"
@@ -9,7 +10,8 @@ namespace orv::test {
 
 TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env, const TStreams& streams) {
   const TTempDir capture;
-  std::string command = env + " '" + ORVCONV_PATH + "'";
+  std::string command = env + (streams.Seconds > 0 ? " timeout -k 5 " + std::to_string(streams.Seconds) : "") + " '" +
+                        ORVCONV_PATH + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   if (!streams.Input.empty()) command += " <'" + streams.Input + "'";
   command += " >'" + (streams.Output.empty() ? capture / "out" : streams.Output) + "' 2>'" + (capture / "err") + "'";
