@@ -31,13 +31,18 @@ class TSilentObserver : public TRunObserver {
 // separator is appended to it for the search and for every path, whether the
 // text already ends in one or not. A directory that cannot be searched stops
 // the run, named by Role: a mistyped one would otherwise pass for one
-// without files.
+// without files; so does a name with nothing behind it.
 std::vector<std::string> FindPassFiles(const std::string& dir, const char* pattern, std::string_view role) {
   const std::string prefix = dir + kPathDelim;
   // An empty text searches the root, as the separator alone names it.
   CheckDirectory(dir.empty() ? prefix : dir, role);
   std::vector<std::string> paths;
-  for (const std::string& name : FindEntries(prefix, pattern)) paths.push_back(prefix + name);
+  for (const std::string& name : FindEntries(prefix, pattern)) {
+    // A dangling link would be created by the language file loaders, outside
+    // the directory and even in a dry run.
+    CheckPresent(prefix + name);
+    paths.push_back(prefix + name);
+  }
   return paths;
 }
 

@@ -113,6 +113,14 @@ class TReplaceSet {
   size_t FDone = 0;
 };
 
+// Raises EFOpenError when FileName, found by a directory search, has nothing
+// behind it to read: it is gone ("Cannot open file X: No such file or
+// directory"), or it is a symbolic link whose target does not exist ("Cannot
+// open file L/Ghost.lng: it is a link to ../Old/Ghost.lng, which does not
+// exist", the target as the link holds it). Opens and creates nothing: a
+// loader that creates a missing file would create the link's target.
+void CheckPresent(const std::string& fileName);
+
 // Raises EFCreateError when ReplaceFile would refuse FileName now because of
 // the target itself (read-only, a directory, a directory that cannot be
 // written). Writes nothing.

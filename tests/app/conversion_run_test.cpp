@@ -396,6 +396,39 @@ TEST(ConversionRunTest, RefusesDirectoriesItCannotSearch) {
   }
 }
 
+// A symbolic link whose target does not exist is refused by name before any
+// file is opened: the language file loaders would create the target, outside
+// the two directories, in a check as in a run.
+TEST(ConversionRunTest, RefusesADanglingLinkAndCreatesNothing) {
+  for (const char* ghost : {"lang/Ghost.lng", "src/Ghost.dfm"}) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(std::string(ghost) + (dryRun ? ", check" : ", run"));
+      TProject project;
+      project.AddForm("forms/Form1.dfm", "Form1.dfm");
+      project.AddLang("lang/Example.lng", "Example.lng");
+      const test::TTempDir elsewhere;
+      const std::string target = elsewhere / "Ghost.target";
+      fs::create_symlink(target, project / ghost);
+      const TSnapshot before = Snapshot(project.Root());
+
+      TConversionRun run;
+      std::string message;
+      try {
+        if (dryRun)
+          run.Check(project.Source(), project.Lang());
+        else
+          run.Run(project.Source(), project.Lang(), nullptr);
+      } catch (const Exception& e) {
+        message = e.Message();
+      }
+      EXPECT_EQ(message,
+                "Cannot open file " + (project / ghost) + ": it is a link to " + target + ", which does not exist");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+      EXPECT_EQ(Snapshot(project.Root()), before);
+    }
+  }
+}
+
 TEST(ConversionRunTest, RefusesToDropBindings) {
   struct Case {
     const char* name;

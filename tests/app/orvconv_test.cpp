@@ -178,6 +178,21 @@ TEST(OrvconvTest, RefusesAFifoWithoutWaiting) {
   }
 }
 
+TEST(OrvconvTest, DryRunCreatesNoDanglingLinksTarget) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  const TTempDir elsewhere;
+  fs::create_symlink(elsewhere / "Ghost.target", project.Lang() + "/Ghost.lng");
+  const TSnapshot before = Snapshot(project.Root());
+  const TOutcome dry = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "--dry-run"});
+  EXPECT_EQ(dry.Status, 1);
+  EXPECT_EQ(dry.Err, "Cannot open file " + project.Lang() + "/Ghost.lng: it is a link to " + (elsewhere / "Ghost.target") +
+                         ", which does not exist.\n");
+  EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
+  EXPECT_EQ(Snapshot(project.Root()), before);
+}
+
 TEST(OrvconvTest, DumpOfEveryLayout) {
   TTempDir dir;
   struct Case {

@@ -89,6 +89,38 @@ TEST(ReadFileWholeTest, MissingFileCannotBeOpened) {
   EXPECT_THROW(ReadFileWhole(dir / "Sub.dfm"), EFOpenError);
 }
 
+TEST(CheckPresentTest, RefusesWhatHasNothingBehindIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
+  TTempDir dir;
+  WriteBytes(dir / "a.lng", "old");
+  std::filesystem::create_symlink("a.lng", dir / "link.lng");
+  std::filesystem::create_symlink("gone/b.lng", dir / "ghost.lng");
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string message;  // empty: present
+  } cases[] = {
+      {"file", "a.lng", ""},
+      {"link to a file", "link.lng", ""},
+      {"missing", "none.lng", "Cannot open file " + (dir / "none.lng") + ": No such file or directory"},
+      {"dangling link", "ghost.lng",
+       "Cannot open file " + (dir / "ghost.lng") + ": it is a link to gone/b.lng, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    try {
+      CheckPresent(dir / c.file);
+    } catch (const EFOpenError& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "ghost.lng", "link.lng"}));
+}
+
 TEST(ReplaceFileTest, ReplacesAndCreates) {
   TTempDir dir;
   WriteBytes(dir / "a.dfm", "old");
