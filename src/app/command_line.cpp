@@ -28,7 +28,10 @@ constexpr const char* kDescription =
     "\n"
     "Options:\n"
     "      --source=DIR      the project's source directory, where the form files\n"
-    "                        lie\n"
+    "                        lie; given more than once, the form files of each\n"
+    "                        directory in the order given\n"
+    "  -r, --recursive       take the form files of every subdirectory of a source\n"
+    "                        directory too (links to directories are not followed)\n"
     "      --lang=DIR        the directory where the language files lie\n"
     "  -n, --dry-run         check every file and print what would change; write\n"
     "                        nothing\n"
@@ -88,10 +91,11 @@ int RunHelpCommand(const std::vector<std::string>& args, std::ostream& out, std:
 }
 
 struct TOptions {
-  std::optional<std::string> SourceDir;
+  std::vector<std::string> SourceDirs;  // in the order given
   std::optional<std::string> LangDir;
   std::optional<std::string> BackupDir;
   bool DryRun = false;
+  bool Recursive = false;
   bool Quiet = false;
   bool Help = false;
   bool Version = false;
@@ -99,6 +103,7 @@ struct TOptions {
 
 constexpr TOptionSpec kRunOptions[] = {
     {"source", 0, "a directory"},
+    {"recursive", 'r', nullptr},
     {"lang", 0, "a directory"},
     {"backup-dir", 0, "a directory"},
     // The name of old; listed whole, so that "--backup" is this option and
@@ -110,14 +115,26 @@ constexpr TOptionSpec kRunOptions[] = {
     {"version", 'V', nullptr},
 };
 
+// Gives an error text when the directory Given names is empty: an empty
+// text would name the root of the file system.
+std::optional<std::string> CheckDirectoryGiven(const TGivenOption& given) {
+  if (given.Value.empty()) return std::string("--") + given.Spec->Name + " needs a directory";
+  return std::nullopt;
+}
+
 // Stores the directory Given names in Target; gives an error text when it
 // is given twice or empty.
 std::optional<std::string> SetDirectory(const TGivenOption& given, std::optional<std::string>& target) {
-  const std::string name = std::string("--") + given.Spec->Name;
-  if (target.has_value()) return name + " is given twice";
-  // An empty text would name the root of the file system.
-  if (given.Value.empty()) return name + " needs a directory";
+  if (target.has_value()) return std::string("--") + given.Spec->Name + " is given twice";
+  if (auto error = CheckDirectoryGiven(given)) return error;
   target = given.Value;
+  return std::nullopt;
+}
+
+// Adds the directory Given names to Targets; gives an error text when it is empty.
+std::optional<std::string> AddDirectory(const TGivenOption& given, std::vector<std::string>& targets) {
+  if (auto error = CheckDirectoryGiven(given)) return error;
+  targets.push_back(given.Value);
   return std::nullopt;
 }
 
@@ -131,7 +148,9 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
     const std::string_view name = given.Spec->Name;
     std::optional<std::string> error;
     if (name == "source")
-      error = SetDirectory(given, options.SourceDir);
+      error = AddDirectory(given, options.SourceDirs);
+    else if (name == "recursive")
+      options.Recursive = true;
     else if (name == "lang")
       error = SetDirectory(given, options.LangDir);
     else if (name == "backup-dir" || name == "backup")
@@ -148,7 +167,7 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
   }
   if (!parsed.Operands.empty()) return "unknown argument '" + parsed.Operands[0] + "'";
   if (options.Help || options.Version) return std::nullopt;
-  if (!options.SourceDir) return "--source is missing";
+  if (options.SourceDirs.empty()) return "--source is missing";
   if (!options.LangDir) return "--lang is missing";
   return std::nullopt;
 }
@@ -199,8 +218,9 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
   }
   try {
     if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
-    const TRunReport report = options.DryRun ? runner.Check(*options.SourceDir, *options.LangDir)
-                                             : runner.Run(*options.SourceDir, *options.LangDir, nullptr);
+    runner.SetRecursive(options.Recursive);
+    const TRunReport report = options.DryRun ? runner.Check(options.SourceDirs, *options.LangDir)
+                                             : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
     PrintReport(report, options.DryRun, options.Quiet, out);
     return kExitSuccess;
   } catch (const std::exception& e) {

@@ -1,7 +1,11 @@
 #include "app/conversion_run.h"
 
 #include <exception>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <system_error>
 
 #include "app/in_order.h"
 #include "formpass/form_converter.h"
@@ -44,6 +48,28 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
     paths.push_back(prefix + name);
   }
   return paths;
+}
+
+// The form files of Dir, then, when Recursive, those of each subdirectory
+// in the order of their names, depth first. A link to a directory is not
+// followed: it could lead out of the project, or round in a circle.
+std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive) {
+  std::vector<std::string> paths = FindPassFiles(dir, "*.dfm", "source directory");
+  if (!recursive) return paths;
+  const std::string prefix = dir + kPathDelim;
+  for (const std::string& sub : FindSubdirectories(prefix)) {
+    std::vector<std::string> inner = FindFormFiles(prefix + sub, true);
+    paths.insert(paths.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+  }
+  return paths;
+}
+
+// What tells one file from another however it is named ("src/A.dfm",
+// "src/./A.dfm"): its path made absolute and plain.
+std::string SameFileKey(const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::path plain = std::filesystem::weakly_canonical(fileName, ec);
+  return ec ? fileName : plain.string();
 }
 
 // One form file read and cut, or the error that stopped it, with the lines
@@ -148,10 +174,17 @@ std::vector<TzOldLangProp> OldProps(const TBindingList& entries) {
 
 }  // namespace
 
-TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::string& sourceDir, const std::string& langDir) {
+TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::string>& sourceDirs,
+                                                       const std::string& langDir) const {
   TRunFiles files;
   files.LangDir = langDir;
-  files.FormFiles = FindPassFiles(sourceDir, "*.dfm", "source directory");
+  // A folder given twice, or inside another one given, yields its files once.
+  std::set<std::string> seen;
+  for (const std::string& sourceDir : sourceDirs) {
+    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive)) {
+      if (seen.insert(SameFileKey(fileName)).second) files.FormFiles.push_back(std::move(fileName));
+    }
+  }
   files.LangFiles = FindPassFiles(langDir, "*.lng", "language directory");
   return files;
 }
@@ -265,18 +298,19 @@ void TConversionRun::Commit(TRunPlan& plan) {
   keepBindings();
 }
 
-TRunReport TConversionRun::Check(const std::string& sourceDir, const std::string& langDir) {
+TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) {
   const TCollationScope collation;
   TSilentObserver silent;
-  return Plan(FindRunFiles(sourceDir, langDir), silent).Report;
+  return Plan(FindRunFiles(sourceDirs, langDir), silent).Report;
 }
 
-TRunReport TConversionRun::Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) {
+TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                               TRunObserver* observer) {
   TSilentObserver silent;
   TRunObserver& shown = observer ? *observer : silent;
   const TCollationScope collation;
 
-  TRunPlan plan = Plan(FindRunFiles(sourceDir, langDir), shown);
+  TRunPlan plan = Plan(FindRunFiles(sourceDirs, langDir), shown);
   if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
   Commit(plan);
   return std::move(plan.Report);

@@ -3,7 +3,8 @@
 // The conversion run: what a press of "Convert" does.
 //
 // A run walks two directories: every form file (*.dfm) of the source
-// directory gives up its LangProps bindings, which are cut out of it, and
+// directory (or of several, in the order given, and of their subdirectories
+// when asked) gives up its LangProps bindings, which are cut out of it, and
 // every language file (*.lng) of the language directory is rewritten in the
 // 2.00 layout with every binding collected so far.
 //
@@ -49,8 +50,11 @@ namespace orv {
 
 class TConversionRun : public TRunner {
  public:
-  TRunReport Check(const std::string& sourceDir, const std::string& langDir) override;
-  TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) override;
+  using TRunner::Check;
+  using TRunner::Run;
+  TRunReport Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) override;
+  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                 TRunObserver* observer) override;
 
   // Every binding collected since the object was made, in the order of collection.
   const TBindingList& PropList() const { return FPropList; }
@@ -80,7 +84,9 @@ class TConversionRun : public TRunner {
     std::vector<TLangWork> Langs;
   };
 
-  static TRunFiles FindRunFiles(const std::string& sourceDir, const std::string& langDir);
+  // The form files of every source directory (with its subdirectories when
+  // the run is recursive), each once, and the language files.
+  TRunFiles FindRunFiles(const std::vector<std::string>& sourceDirs, const std::string& langDir) const;
   // Reads every file and builds every new one, showing each file as it
   // comes to Observer.
   TRunPlan Plan(const TRunFiles& files, TRunObserver& observer) const;

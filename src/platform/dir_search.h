@@ -44,6 +44,11 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern);
 // directory.
 std::vector<std::string> FindEntries(const std::string& directory, std::string_view pattern);
 
+// The names of the subdirectories of Directory, in the order FindEntries
+// gives; a symbolic link to a directory is none. Nothing when Directory
+// cannot be read.
+std::vector<std::string> FindSubdirectories(const std::string& directory);
+
 // The names of every entry of Directory, "." and ".." left out, in the order
 // the platform lists them; nothing when Directory does not exist or cannot be
 // read. Directory is used as it stands; an empty one is the current

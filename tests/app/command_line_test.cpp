@@ -13,16 +13,23 @@
 namespace orv {
 namespace {
 
+// The source directories as a call is noted: each followed by a space.
+std::string Joined(const std::vector<std::string>& dirs) {
+  std::string text;
+  for (const std::string& dir : dirs) text += dir + " ";
+  return text;
+}
+
 // Stands in for the run: records how it was called and answers with a fixed
 // report, or raises.
 class TStandInRun : public TRunner {
  public:
-  TRunReport Check(const std::string& sourceDir, const std::string& langDir) override {
-    Calls.push_back("check " + sourceDir + " " + langDir);
+  TRunReport Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) override {
+    Calls.push_back("check " + Joined(sourceDirs) + langDir + (Recursive() ? " (recursive)" : ""));
     return Answer();
   }
-  TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver*) override {
-    Calls.push_back("run " + sourceDir + " " + langDir);
+  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir, TRunObserver*) override {
+    Calls.push_back("run " + Joined(sourceDirs) + langDir + (Recursive() ? " (recursive)" : ""));
     return Answer();
   }
 
@@ -166,7 +173,7 @@ TEST(CommandLineTest, UsageErrors) {
       {"value missing", {"--lang", "l", "--source"}, "--source needs a directory"},
       {"empty value", {"--source=", "--lang", "l"}, "--source needs a directory"},
       {"empty value apart", {"--source", "s", "--lang", ""}, "--lang needs a directory"},
-      {"twice", {"--source", "a", "--source", "b", "--lang", "l"}, "--source is given twice"},
+      {"language directory twice", {"--source", "s", "--lang", "a", "--lang", "b"}, "--lang is given twice"},
       {"unknown", {"--source", "s", "--lang", "l", "--force"}, "unknown argument '--force'"},
       {"stray word", {"s", "l"}, "unknown argument 's'"},
       {"value on a flag", {"--dry-run=yes", "--source", "s", "--lang", "l"}, "unknown argument '--dry-run=yes'"},
@@ -175,7 +182,6 @@ TEST(CommandLineTest, UsageErrors) {
       {"unknown short option", {"--source", "s", "--lang", "l", "-x"}, "unknown argument '-x'"},
       {"unknown short option in a group", {"-nx", "--source", "s", "--lang", "l"}, "unknown argument '-x'"},
       {"abbreviation of nothing", {"--sources", "s", "--lang", "l"}, "unknown argument '--sources'"},
-      {"abbreviation given twice", {"--so", "a", "--sou=b", "--lang", "l"}, "--source is given twice"},
       {"operand after --", {"--source", "s", "--", "--lang", "l"}, "unknown argument '--lang'"},
       {"value on a short flag", {"-q=1", "--source", "s", "--lang", "l"}, "unknown argument '-='"},
       {"ambiguous abbreviation",
@@ -351,6 +357,11 @@ TEST(CommandLineTest, OptionSyntax) {
       {"short forms grouped", {"--source", "s", "-qn", "--lang", "l"}, "check s l"},
       {"-- at the end", {"--source", "s", "--lang", "l", "--"}, "run s l"},
       {"a lone - as a value", {"--source", "-", "--lang", "-n"}, "run - -n"},
+      // Several source directories, in the order given, also by abbreviation.
+      {"source twice", {"--source", "a", "--source", "b", "--lang", "l"}, "run a b l"},
+      {"source twice, abbreviated", {"--so", "a", "--sou=b", "--lang", "l"}, "run a b l"},
+      {"recursive", {"-r", "--source", "s", "--lang", "l"}, "run s l (recursive)"},
+      {"recursive, long, dry run", {"--source", "s", "--recursive", "-n", "--lang", "l"}, "check s l (recursive)"},
   };
   for (const Case& c : cases) {
     TStandInRun run;

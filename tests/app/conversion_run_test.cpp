@@ -429,6 +429,56 @@ TEST(ConversionRunTest, RefusesADanglingLinkAndCreatesNothing) {
   }
 }
 
+// The form files of several folders in one run: each folder's files in the
+// order given, subfolders by name when recursive, every file once, and no
+// link to a directory followed.
+TEST(ConversionRunTest, TakesTheFormsOfSeveralFolders) {
+  TProject project;
+  project.AddLang("lang/Example.lng", "Example.lng");
+  for (const char* dir : {"src/b", "src/b/Inner", "src/a", "outside"}) fs::create_directories(project / dir);
+  project.AddForm("forms/Form1.dfm", "Top.dfm");
+  for (const char* path : {"src/b/B.dfm", "src/b/Inner/Deep.dfm", "src/a/A.dfm", "outside/Out.dfm"})
+    fs::copy_file(DataPath("forms/Form2.dfm"), project / path);
+  // Followed, the link would bring a folder from outside the tree.
+  fs::create_directory_symlink(project / "outside", project / "src/Link");
+  const std::string src = project.Source(), a = project / "src/a", b = project / "src/b";
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> dirs;
+    bool recursive;
+    std::vector<std::string> forms;  // relative to the project
+  } cases[] = {
+      {"two folders in the order given", {b, a}, false, {"src/b/B.dfm", "src/a/A.dfm"}},
+      {"one folder given twice", {a, a + "/", a}, false, {"src/a/A.dfm"}},
+      {"recursive", {src}, true, {"src/Top.dfm", "src/a/A.dfm", "src/b/B.dfm", "src/b/Inner/Deep.dfm"}},
+      {"recursive over a folder given before",
+       {b, src},
+       true,
+       {"src/b/B.dfm", "src/b/Inner/Deep.dfm", "src/Top.dfm", "src/a/A.dfm"}},
+      {"not recursive", {src}, false, {"src/Top.dfm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TConversionRun run;
+    run.SetRecursive(c.recursive);
+    const TRunReport report = run.Check(c.dirs, project.Lang());
+    std::vector<std::string> forms;
+    for (const TFormFileReport& form : report.FormFiles)
+      forms.push_back(fs::relative(fs::weakly_canonical(form.FileName), project.Root()).string());
+    EXPECT_EQ(forms, c.forms);
+  }
+
+  // A run cuts every form it found, and the language file receives the bindings of all of them.
+  TConversionRun run;
+  run.SetRecursive(true);
+  const TRunReport report = run.Run(std::vector<std::string>{src}, project.Lang(), nullptr);
+  EXPECT_EQ(report.FormFiles.size(), 4u);
+  EXPECT_EQ(report.LangFilesConverted(), 1u);
+  EXPECT_TRUE(ReadBytes(project / "src/b/Inner/Deep.dfm") == ReadBytes(DataPath("forms/Form2.expected.dfm")));
+  EXPECT_TRUE(ReadBytes(project / "outside/Out.dfm") == ReadBytes(DataPath("forms/Form2.dfm")));
+}
+
 TEST(ConversionRunTest, RefusesToDropBindings) {
   struct Case {
     const char* name;

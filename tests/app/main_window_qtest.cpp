@@ -28,9 +28,11 @@ namespace {
 class TStandInRun : public TRunner {
  public:
   explicit TStandInRun(QWidget*& window) : FWindow(window) {}
-  TRunReport Check(const std::string&, const std::string&) override { return {}; }
-  TRunReport Run(const std::string& sourceDir, const std::string& langDir, TRunObserver* observer) override {
-    Dirs.push_back(sourceDir + "|" + langDir);
+  TRunReport Check(const std::vector<std::string>&, const std::string&) override { return {}; }
+  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                 TRunObserver* observer) override {
+    EXPECT_EQ(sourceDirs.size(), 1u);
+    Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
     observer->FileChanged("Form1");
     Note();
     observer->LineChanged(10);

@@ -193,6 +193,24 @@ TEST(OrvconvTest, DryRunCreatesNoDanglingLinksTarget) {
   EXPECT_EQ(Snapshot(project.Root()), before);
 }
 
+TEST(OrvconvTest, SeveralSourceFoldersAndRecursion) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  fs::create_directories(project / "more/Sub");
+  fs::copy_file(DataPath("forms/Form2.dfm"), project / "more/Sub/Form2.dfm");
+  const std::string formLines = "form file " + project.Source() + "/Form1.dfm: 5 bindings\n" + "form file " +
+                                project / "more" + "/Sub/Form2.dfm: ";
+  const TOutcome flat =
+      RunOrvconv({"--source", project.Source(), "--source", project / "more", "--lang", project.Lang(), "-n"});
+  EXPECT_EQ(flat.Status, 0) << flat.Err;
+  EXPECT_EQ(flat.Out.find("Sub/Form2.dfm"), std::string::npos) << flat.Out;
+  const TOutcome deep = RunOrvconv(
+      {"--source", project.Source(), "--source", project / "more", "-r", "--lang", project.Lang(), "--dry-run"});
+  EXPECT_EQ(deep.Status, 0) << deep.Err;
+  EXPECT_EQ(deep.Out.rfind(formLines, 0), 0u) << deep.Out;
+}
+
 TEST(OrvconvTest, DumpOfEveryLayout) {
   TTempDir dir;
   struct Case {
