@@ -45,14 +45,15 @@ function(windows_path path out)
 endfunction()
 
 # The project: three form files (one with a name beyond ASCII, one without
-# bindings), an old language file and one already in the 2.00 layout.
+# bindings), an old language file and one in the 1.50 layout, which is left
+# alone.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/src" "${WORK}/lang")
 file(COPY_FILE "${DATA}/forms/Form1.dfm" "${WORK}/src/Form1.dfm")
 file(COPY_FILE "${DATA}/forms/Form2.dfm" "${WORK}/src/Förm2.dfm")
 file(COPY_FILE "${DATA}/forms/Form12.dfm" "${WORK}/src/Form12.DFM")
 file(COPY_FILE "${DATA}/lang/Example.lng" "${WORK}/lang/English.lng")
-file(COPY_FILE "${DATA}/lang/German200.lng" "${WORK}/lang/German.LNG")
+file(COPY_FILE "${DATA}/lang/German150.lng" "${WORK}/lang/German.LNG")
 windows_path("${WORK}/src" source)
 windows_path("${WORK}/lang" lang)
 
@@ -75,7 +76,7 @@ endif()
 expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.expected.dfm")
 expect_same("${WORK}/src/Förm2.dfm" "${DATA}/forms/Form2.expected.dfm")
 expect_same("${WORK}/src/Form12.DFM" "${DATA}/forms/Form12.expected.dfm")
-expect_same("${WORK}/lang/German.LNG" "${DATA}/lang/German200.lng")
+expect_same("${WORK}/lang/German.LNG" "${DATA}/lang/German150.lng")
 file(GLOB left RELATIVE "${WORK}" "${WORK}/src/*" "${WORK}/lang/*")
 list(SORT left)
 if(NOT left STREQUAL "lang/English.lng;lang/German.LNG;src/Form1.dfm;src/Form12.DFM;src/Förm2.dfm")
@@ -95,8 +96,8 @@ foreach(expected "January" "Hello" "World" "zLangHolder13.Title.Caption" "ListBo
   endif()
 endforeach()
 
-# A second run finds the forms without bindings and both language files
-# already converted: it changes nothing.
+# A second run finds the forms without bindings, the converted file holding
+# every binding and the 1.50 file: it changes nothing.
 file(READ "${WORK}/lang/English.lng" converted HEX)
 run_orvconv(--source "${source}" --lang "${lang}")
 if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "0 bindings collected, 0 language files converted, 2 files left alone")

@@ -355,6 +355,10 @@ TEST(ConversionRunTest, RefusesDirectoriesItCannotSearch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    // Windows has no mode bits that keep a directory from being listed.
+    if (c.fault == kUnlistable) continue;
+#endif
     TProject project;
     project.AddForm("forms/Form1.dfm", "Form1.dfm");
     project.AddLang("lang/Example.lng", "Example.lng");
@@ -396,6 +400,7 @@ TEST(ConversionRunTest, RefusesDirectoriesItCannotSearch) {
   }
 }
 
+#ifndef _WIN32  // symbolic links need a privilege on Windows
 // A symbolic link whose target does not exist is refused by name before any
 // file is opened: the language file loaders would create the target, outside
 // the two directories, in a check as in a run.
@@ -428,6 +433,7 @@ TEST(ConversionRunTest, RefusesADanglingLinkAndCreatesNothing) {
     }
   }
 }
+#endif  // !_WIN32
 
 // The form files of several folders in one run: each folder's files in the
 // order given, subfolders by name when recursive, every file once, and no
@@ -439,8 +445,10 @@ TEST(ConversionRunTest, TakesTheFormsOfSeveralFolders) {
   project.AddForm("forms/Form1.dfm", "Top.dfm");
   for (const char* path : {"src/b/B.dfm", "src/b/Inner/Deep.dfm", "src/a/A.dfm", "outside/Out.dfm"})
     fs::copy_file(DataPath("forms/Form2.dfm"), project / path);
+#ifndef _WIN32  // symbolic links need a privilege on Windows
   // Followed, the link would bring a folder from outside the tree.
   fs::create_directory_symlink(project / "outside", project / "src/Link");
+#endif
   const std::string src = project.Source(), a = project / "src/a", b = project / "src/b";
 
   struct Case {
@@ -465,7 +473,7 @@ TEST(ConversionRunTest, TakesTheFormsOfSeveralFolders) {
     const TRunReport report = run.Check(c.dirs, project.Lang());
     std::vector<std::string> forms;
     for (const TFormFileReport& form : report.FormFiles)
-      forms.push_back(fs::relative(fs::weakly_canonical(form.FileName), project.Root()).string());
+      forms.push_back(fs::relative(fs::weakly_canonical(form.FileName), project.Root()).generic_string());
     EXPECT_EQ(forms, c.forms);
   }
 
