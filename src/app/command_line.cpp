@@ -101,7 +101,7 @@ struct TOptions {
   bool Version = false;
 };
 
-constexpr TOptionSpec kRunOptions[] = {
+constexpr TOptionRule kRunOptions[] = {
     {"source", 0, "a directory"},
     {"recursive", 'r', nullptr},
     {"lang", 0, "a directory"},
@@ -118,14 +118,14 @@ constexpr TOptionSpec kRunOptions[] = {
 // Gives an error text when the directory Given names is empty: an empty
 // text would name the root of the file system.
 std::optional<std::string> CheckDirectoryGiven(const TGivenOption& given) {
-  if (given.Value.empty()) return std::string("--") + given.Spec->Name + " needs a directory";
+  if (given.Value.empty()) return std::string("--") + given.Rule->Name + " needs a directory";
   return std::nullopt;
 }
 
 // Stores the directory Given names in Target; gives an error text when it
 // is given twice or empty.
 std::optional<std::string> SetDirectory(const TGivenOption& given, std::optional<std::string>& target) {
-  if (target.has_value()) return std::string("--") + given.Spec->Name + " is given twice";
+  if (target.has_value()) return std::string("--") + given.Rule->Name + " is given twice";
   if (auto error = CheckDirectoryGiven(given)) return error;
   target = given.Value;
   return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
   TParsedArgs parsed;
   if (auto error = ParseOptions(argv, kRunOptions, parsed)) return error;
   for (const TGivenOption& given : parsed.Options) {
-    const std::string_view name = given.Spec->Name;
+    const std::string_view name = given.Rule->Name;
     std::optional<std::string> error;
     if (name == "source")
       error = AddDirectory(given, options.SourceDirs);

@@ -54,8 +54,8 @@ constexpr const char* kTextToFormHelp =
     "Options:\n"
     "  -h, --help    show this text\n";
 
-constexpr TOptionSpec kDumpOptions[] = {{"json", 0, nullptr}, {"help", 'h', nullptr}};
-constexpr TOptionSpec kFileOptions[] = {{"help", 'h', nullptr}};
+constexpr TOptionRule kDumpOptions[] = {{"json", 0, nullptr}, {"help", 'h', nullptr}};
+constexpr TOptionRule kFileOptions[] = {{"help", 'h', nullptr}};
 
 const TInspectionCommand* FindCommand(std::string_view name) {
   for (const TInspectionCommand& command : kCommands) {
@@ -126,11 +126,11 @@ int RunInspectionCommand(const std::vector<std::string>& args, std::istream& in,
   TParsedArgs parsed;
   const bool dump = command == "dump";
   if (const auto error = ParseOptions(
-          args, dump ? std::span<const TOptionSpec>(kDumpOptions) : std::span<const TOptionSpec>(kFileOptions), parsed))
+          args, dump ? std::span<const TOptionRule>(kDumpOptions) : std::span<const TOptionRule>(kFileOptions), parsed))
     return UsageError(*error + " for " + command, err);
   bool json = false;
   for (const TGivenOption& given : parsed.Options) {
-    if (std::string_view(given.Spec->Name) == "help") {
+    if (std::string_view(given.Rule->Name) == "help") {
       out << *InspectionCommandHelp(command);
       return kExitSuccess;
     }

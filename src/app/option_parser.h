@@ -21,7 +21,7 @@
 namespace orv {
 
 // One option a command accepts.
-struct TOptionSpec {
+struct TOptionRule {
   const char* Name;        // the long name, without "--"
   char Short;              // the short form, or 0 when there is none
   const char* ValueNeeds;  // what the value is ("a directory"), or nullptr when it takes none
@@ -29,7 +29,7 @@ struct TOptionSpec {
 
 // One option as given: which one, and its value.
 struct TGivenOption {
-  const TOptionSpec* Spec;
+  const TOptionRule* Rule;
   std::string Value;
 };
 
@@ -39,9 +39,9 @@ struct TParsedArgs {
 };
 
 // Reads Args, whose first element names the command and is skipped, by the
-// options Specs. Gives an error text ("unknown argument '--force'"), or
+// options Rules. Gives an error text ("unknown argument '--force'"), or
 // nothing when every option is known and complete.
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, std::span<const TOptionSpec> specs,
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, std::span<const TOptionRule> rules,
                                         TParsedArgs& parsed);
 
 }  // namespace orv
