@@ -10,6 +10,7 @@
 #include "app/inspect_commands.h"
 #include "app/option_parser.h"
 #include "platform/errors.h"
+#include "platform/interrupts.h"
 #include "platform/text.h"
 
 namespace orv {
@@ -174,6 +175,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
 
 // A line per backup copy and per file.
 void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
+  for (const std::string& name : report.TemporariesRemoved)
+    out << "removed " << name << ", a temporary file of a run that could not finish\n";
   for (const TBackupCopy& copy : report.Backups) {
     out << "backup of " << copy.FileName << ": " << copy.BackupName;
     if (!copy.Written) out << " (already there)";
@@ -223,6 +226,10 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
                                              : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
     PrintReport(report, options.DryRun, options.Quiet, out);
     return kExitSuccess;
+  } catch (const EInterrupted& e) {
+    // Said like any failure; the caller then ends as the request asks.
+    Failed(e, out, err);
+    throw;
   } catch (const std::exception& e) {
     return Failed(e, out, err);
   }

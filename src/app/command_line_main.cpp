@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/conversion_run.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
   // form file through: no CR added or taken away by text mode.
   orv::UseBinaryStandardStreams();
   orv::IgnoreFileSizeSignal();
+  orv::AllowManyOpenFiles();
   orv::TConversionRun run;
-  return orv::RunCommandLine(args, run, std::cin, std::cout, std::cerr);
+  try {
+    return orv::RunCommandLine(args, run, std::cin, std::cout, std::cerr);
+  } catch (const orv::EInterrupted& e) {
+    // Said already; a shell or a script sees the run end as the signal asks.
+    orv::EndAsInterrupted(e.Signal());
+  }
 }

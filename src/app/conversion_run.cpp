@@ -1,5 +1,6 @@
 #include "app/conversion_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -75,6 +77,7 @@ std::string SameFileKey(const std::string& fileName) {
 // One form file read and cut, or the error that stopped it, with the lines
 // the walk over its text reported.
 struct TCutForm {
+  THeldFile Held;
   TBytes Read;
   TBytes Cut;
   TBindingList Entries;
@@ -93,7 +96,8 @@ class TLineRecorder : public TRunObserver {
 TCutForm CutOneForm(const std::string& fileName) {
   TCutForm form;
   try {
-    form.Read = ReadFileWhole(fileName);
+    form.Held = THeldFile(fileName);
+    form.Read = form.Held.Read();
     TLineRecorder lines;
     TFormConverter converter(form.Entries, &lines);
     form.Cut = converter.CutFormFile(form.Read, form.Entries);
@@ -106,6 +110,7 @@ TCutForm CutOneForm(const std::string& fileName) {
 
 // One language file converted or given bindings, or the error that stopped it.
 struct TConvertedLang {
+  THeldFile Held;
   std::string Target;
   TBytes Read;
   TBytes Converted;
@@ -120,41 +125,46 @@ struct TConvertedLang {
 // bindings of Table that it lacks and keeps everything else; it is left
 // alone when it holds them all already. One in the 1.50 layout is left
 // alone: its layout has no place for them.
-TConvertedLang AddBindingsToLang(const std::string& fileName, const TzLangProps& table, const std::string& reason) {
-  TConvertedLang lang;
+void AddBindingsToLang(TConvertedLang& lang, TBytes read, const TzLangProps& table, const std::string& reason) {
   lang.LeftAlone = true;
   lang.Reason = reason;
-  const std::string target = ExpandLangFileName(fileName);
-  TBytes read = ReadFileWhole(target);
-  if (LangLayoutOf(read) != TLangLayout::Version200) return lang;
+  if (LangLayoutOf(read) != TLangLayout::Version200) return;
 
-  TzLangFileEdit file(target, read);
+  TzLangFileEdit file(lang.Held.Target(), read);
   lang.HoldsBindings = true;
   lang.BindingsAdded = file.AddProps(table);
   if (lang.BindingsAdded == 0) {
     if (table.PropCount() > 0) lang.Reason += " and holds every binding of the run";
-    return lang;
+    return;
   }
   lang.LeftAlone = false;
   lang.Reason.clear();
   lang.Target = file.FileName();
   lang.Read = std::move(read);
   lang.Converted = file.SaveToBytes();
-  return lang;
 }
 
 TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr<const TzLangProps>& table) {
   TConvertedLang lang;
   try {
+    const std::string target = ExpandLangFileName(fileName);
     try {
-      TzLangConv converter(fileName);
+      lang.Held = THeldFile(target);
+    } catch (const EFOpenError& e) {
+      // The language files' open rule: a file that cannot be opened is one
+      // that cannot be created.
+      throw EFCreateError(target, e.Detail());
+    }
+    TBytes read = lang.Held.Read();
+    try {
+      TzLangConv converter(fileName, read);
       converter.UsePropTable(table);
       lang.Converted = converter.ConvertToBytes();
       lang.Target = converter.FileName();
-      lang.Read = converter.FileBytes();
+      lang.Read = std::move(read);
       lang.HoldsBindings = true;
     } catch (const EAlreadyConverted& e) {
-      lang = AddBindingsToLang(fileName, *table, e.Message());
+      AddBindingsToLang(lang, std::move(read), *table, e.Message());
     }
   } catch (...) {
     lang.Error = std::current_exception();
@@ -167,8 +177,7 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
 std::vector<TzOldLangProp> OldProps(const TBindingList& entries) {
   std::vector<TzOldLangProp> props;
   props.reserve(entries.size());
-  for (const TBinding& entry : entries)
-    props.push_back(TzOldLangProp{static_cast<uint16_t>(entry.Ident), entry.Name});
+  for (const TBinding& entry : entries) props.push_back(TzOldLangProp{static_cast<uint16_t>(entry.Ident), entry.Name});
   return props;
 }
 
@@ -205,13 +214,15 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     for (const int32_t line : cut.Lines) observer.LineChanged(line);
     if (cut.Error) std::rethrow_exception(cut.Error);
 
-    TFormWork work{std::move(cut.Read), std::move(cut.Cut), std::move(cut.Entries)};
+    CheckInterrupt();
+    TFormWork work{std::move(cut.Held), std::move(cut.Read), std::move(cut.Cut), std::move(cut.Entries)};
     TFormFileReport form{fileName, work.Entries.size(), work.Cut != work.Read};
     entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
     if (form.Changes) {
       CheckReplaceable(fileName);
     } else {
-      // Nothing of it is written or backed up.
+      // Nothing of it is written or backed up, and another run may have it.
+      work.Held = THeldFile();
       TBytes().swap(work.Read);
       TBytes().swap(work.Cut);
     }
@@ -233,12 +244,16 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
     TConvertedLang converted = converter.Take(i);
     if (converted.Error) std::rethrow_exception(converted.Error);
-    if (!converted.LeftAlone) CheckReplaceable(converted.Target);
+    CheckInterrupt();
+    if (converted.LeftAlone)
+      converted.Held = THeldFile();
+    else
+      CheckReplaceable(converted.Target);
     if (converted.HoldsBindings) ++receiving;
     report.LangFiles.push_back(
         TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded});
-    plan.Langs.push_back(
-        TLangWork{std::move(converted.Target), std::move(converted.Read), std::move(converted.Converted)});
+    plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read),
+                                   std::move(converted.Converted)});
   }
 
   if (report.BindingsCollected > 0 && receiving == 0) {
@@ -248,6 +263,20 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
                     "so that the bindings are not cut from the forms and lost");
   }
   return plan;
+}
+
+std::vector<std::string> TConversionRun::RemoveLeftTemporaries(const TRunFiles& files) {
+  // The directories of the run: those that hold its files.
+  std::vector<std::string> dirs{files.LangDir + kPathDelim};
+  for (const std::string& fileName : files.FormFiles) {
+    const std::string dir = fileName.substr(0, fileName.size() - ExtractFileName(fileName).size());
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  std::vector<std::string> removed;
+  for (const std::string& dir : dirs) {
+    for (const std::string& name : orv::RemoveLeftTemporaries(dir)) removed.push_back(dir + name);
+  }
+  return removed;
 }
 
 std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const {
@@ -264,15 +293,14 @@ std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const
 
 void TConversionRun::Commit(TRunPlan& plan) {
   TReplaceSet set;
-  // Each file is written only if it still holds the bytes the run worked from.
+  // Each file is written only if it is still the one the run read (the set
+  // checks it once more just before the renames).
   for (size_t i = 0; i < plan.Langs.size(); ++i) {
-    if (!plan.Report.LangFiles[i].LeftAlone)
-      set.Add(plan.Langs[i].Target, plan.Langs[i].Converted, &plan.Langs[i].Read);
+    if (!plan.Report.LangFiles[i].LeftAlone) set.Add(std::move(plan.Langs[i].Held), plan.Langs[i].Converted);
   }
   const size_t langFiles = set.Count();
   for (size_t i = 0; i < plan.Forms.size(); ++i) {
-    if (plan.Report.FormFiles[i].Changes)
-      set.Add(plan.Report.FormFiles[i].FileName, plan.Forms[i].Cut, &plan.Forms[i].Read);
+    if (plan.Report.FormFiles[i].Changes) set.Add(std::move(plan.Forms[i].Held), plan.Forms[i].Cut);
   }
 
   // The bindings of the forms that were cut stay with the run object: the
@@ -299,20 +327,29 @@ void TConversionRun::Commit(TRunPlan& plan) {
 }
 
 TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) {
+  const TInterruptScope interrupts;
   const TCollationScope collation;
   TSilentObserver silent;
-  return Plan(FindRunFiles(sourceDirs, langDir), silent).Report;
+  TRunReport report = Plan(FindRunFiles(sourceDirs, langDir), silent).Report;
+  CheckInterrupt();
+  return report;
 }
 
 TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
                                TRunObserver* observer) {
+  const TInterruptScope interrupts;
   TSilentObserver silent;
   TRunObserver& shown = observer ? *observer : silent;
   const TCollationScope collation;
 
-  TRunPlan plan = Plan(FindRunFiles(sourceDirs, langDir), shown);
+  const TRunFiles files = FindRunFiles(sourceDirs, langDir);
+  std::vector<std::string> leftBehind = RemoveLeftTemporaries(files);
+  TRunPlan plan = Plan(files, shown);
+  plan.Report.TemporariesRemoved = std::move(leftBehind);
   if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
   Commit(plan);
+  // A stop asked for during the renames, which finish first.
+  CheckInterrupt("every file was written first: the run is complete");
   return std::move(plan.Report);
 }
 

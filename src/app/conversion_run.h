@@ -45,6 +45,7 @@
 #include "app/runner.h"
 #include "formpass/bindings.h"
 #include "platform/bytes.h"
+#include "platform/files.h"
 
 namespace orv {
 
@@ -68,11 +69,13 @@ class TConversionRun : public TRunner {
   // A file's bytes as the run read them and, when the run rewrites it, its
   // new bytes.
   struct TFormWork {
+    THeldFile Held;  // held from its reading until it is replaced
     TBytes Read;
     TBytes Cut;
     TBindingList Entries;  // the bindings it gives
   };
   struct TLangWork {
+    THeldFile Held;
     std::string Target;  // the file name as the language file normalises it
     TBytes Read;
     TBytes Converted;
@@ -90,6 +93,9 @@ class TConversionRun : public TRunner {
   // Reads every file and builds every new one, showing each file as it
   // comes to Observer.
   TRunPlan Plan(const TRunFiles& files, TRunObserver& observer) const;
+  // Removes from the directories of the run the temporary files that a run
+  // which could not finish left there; gives their names.
+  static std::vector<std::string> RemoveLeftTemporaries(const TRunFiles& files);
   // Copies every file that the plan rewrites into FBackupDir.
   std::vector<TBackupCopy> BackUpFiles(const TRunPlan& plan) const;
   // Writes the plan's files and keeps the bindings of every form that was

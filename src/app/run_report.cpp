@@ -34,6 +34,10 @@ std::string SummaryLine(const TRunReport& report, bool dryRun) {
   }
   line += Plural(report.FilesLeftAlone(), "file", "files");
   line += dryRun ? " to leave alone" : " left alone";
+  if (!report.TemporariesRemoved.empty()) {
+    line += ", " + Plural(report.TemporariesRemoved.size(), "temporary file", "temporary files") +
+            " of an unfinished run removed";
+  }
   return line;
 }
 

@@ -39,6 +39,9 @@ struct TRunReport {
   // Where each file that the run rewrites was copied before the first was
   // written (empty without a backup directory).
   std::vector<TBackupCopy> Backups;
+  // The temporary files that a run which could not finish had left in the
+  // directories of this run, removed before it began.
+  std::vector<std::string> TemporariesRemoved;
 
   size_t LangFilesConverted() const;
   // Language files already in the 2.00 layout that receive bindings.
@@ -51,7 +54,8 @@ struct TRunReport {
 // a dry run "Dry run, nothing written: ... to convert, ... to leave alone".
 // Language files given bindings are counted after the converted ones ("1
 // language file given bindings"; "1 language file to give bindings"), only
-// when there are any.
+// when there are any, and so are the temporary files of an earlier run that
+// were removed.
 std::string SummaryLine(const TRunReport& report, bool dryRun);
 
 }  // namespace orv

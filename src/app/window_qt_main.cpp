@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   orv::IgnoreFileSizeSignal();
+  orv::AllowManyOpenFiles();
   // The program reads no command line: the application object gets the
   // program name alone.
   int appArgc = argc > 0 ? 1 : 0;

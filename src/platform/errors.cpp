@@ -15,7 +15,7 @@ std::string WithDetail(std::string message, std::string_view detail) {
 EFOpenError::EFOpenError(std::string_view fileName) : Exception("Cannot open file " + std::string(fileName)) {}
 
 EFOpenError::EFOpenError(std::string_view fileName, std::string_view detail)
-    : Exception(WithDetail("Cannot open file " + std::string(fileName), detail)) {}
+    : Exception(WithDetail("Cannot open file " + std::string(fileName), detail)), FDetail(detail) {}
 
 EFCreateError::EFCreateError(std::string_view fileName) : Exception("Cannot create file " + std::string(fileName)) {}
 

@@ -28,6 +28,10 @@ class EFOpenError : public Exception {
   // "Cannot open file <file name>: <detail>", the detail saying why (the
   // system's text for its own failures); without one when it is empty.
   EFOpenError(std::string_view fileName, std::string_view detail);
+  const std::string& Detail() const { return FDetail; }
+
+ private:
+  std::string FDetail;
 };
 
 // "Cannot create file %s": a file could not be created or replaced.

@@ -4,10 +4,17 @@
 
 #include "files.h"
 
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "dir_search.h"
 #include "errors.h"
+#include "text.h"
 
 namespace orv {
 
@@ -31,14 +38,50 @@ void CheckPresent(const std::string& fileName) {
   const fs::file_status target = fs::status(fileName, ec);
   if (fs::exists(target)) return;
   if (ec != std::errc::no_such_file_or_directory) throw EFOpenError(fileName, ec.message());
-  throw EFOpenError(fileName,
-                    "it is a link to " + fs::read_symlink(fileName, ec).string() + ", which does not exist");
+  throw EFOpenError(fileName, "it is a link to " + fs::read_symlink(fileName, ec).string() + ", which does not exist");
 }
 
 void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
   TReplaceSet set;
   set.Add(fileName, bytes);
   set.Commit();
+}
+
+THeldFile::THeldFile(THeldFile&& other) noexcept
+    : FFileName(std::move(other.FFileName)),
+      FTarget(std::move(other.FTarget)),
+      FHandle(std::exchange(other.FHandle, -1)),
+      FRead(other.FRead) {}
+
+THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    FFileName = std::move(other.FFileName);
+    FTarget = std::move(other.FTarget);
+    FHandle = std::exchange(other.FHandle, -1);
+    FRead = other.FRead;
+  }
+  return *this;
+}
+
+THeldFile::~THeldFile() { Release(); }
+
+bool THeldFile::Held() const { return FHandle != -1; }
+
+void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes) {
+  Stage(fileName, std::string(), bytes, THeldFile());
+}
+
+void TReplaceSet::Add(THeldFile&& held, TByteSpan bytes) {
+  const std::string fileName = held.FileName();
+  const std::string target = held.Target();
+  Stage(fileName, target, bytes, std::move(held));
+}
+
+void TReplaceSet::CheckUnchanged(size_t from) const {
+  for (size_t i = from; i < FItems.size(); ++i) {
+    if (FItems[i].Held.Held() && !FItems[i].Held.Unchanged()) throw EFileChanged(FItems[i].FileName);
+  }
 }
 
 TReplaceSet::~TReplaceSet() { RemoveTemporaries(FDone); }
@@ -54,6 +97,70 @@ void TReplaceSet::Abandon() {
   } catch (const Exception& e) {
     throw Exception(e.Message() + note);
   }
+}
+
+}  // namespace orv
+
+namespace orv {
+
+namespace {
+
+// The temporary name's tail: ".orv-" and a suffix of letters and digits
+// that the platform picks (six on POSIX systems, eight on Windows).
+constexpr std::string_view kTempMark = ".orv-";
+constexpr size_t kLongestTempSuffix = 8;
+
+// The stem of Name's temporary files when Entry is one, else nothing.
+std::optional<std::string> TempStemOf(const std::string& entry) {
+  const size_t mark = entry.rfind(kTempMark);
+  if (entry.size() < 2 || entry[0] != '.' || mark == std::string::npos || mark < 2) return std::nullopt;
+  const std::string_view suffix = std::string_view(entry).substr(mark + kTempMark.size());
+  if (suffix.size() < 6 || suffix.size() > kLongestTempSuffix) return std::nullopt;
+  for (const char c : suffix) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return entry.substr(1, mark - 1);
+}
+
+}  // namespace
+
+std::string TempStem(const std::string& name, size_t nameMax) {
+  const size_t tail = 1 + kTempMark.size() + kLongestTempSuffix;
+  const size_t room = nameMax > tail ? nameMax - tail : 1;
+  if (name.size() <= room) return name;
+  size_t cut = room;
+  // A name in UTF-8 is cut between two characters.
+  if (IsUtf8(name)) {
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return name.substr(0, cut);
+}
+
+std::vector<std::string> RemoveLeftTemporaries(const std::string& prefix) {
+  const std::vector<std::string> entries = ListDirectory(prefix);
+  const size_t nameMax = NameMaxOf(prefix);
+  // The files of the directory by the stem their temporary files have.
+  std::multimap<std::string, std::string> owners;
+  for (const std::string& entry : entries) {
+    if (!TempStemOf(entry)) owners.emplace(TempStem(entry, nameMax), entry);
+  }
+  std::vector<std::string> removed;
+  for (const std::string& entry : entries) {
+    const std::optional<std::string> stem = TempStemOf(entry);
+    if (!stem) continue;
+    const auto [first, last] = owners.equal_range(*stem);
+    if (first == last) continue;  // stands for no file here: not ours to judge
+    // The run that made it holds its file until the temporary file is gone:
+    // one whose files can all be held now was left by a run that is over.
+    std::vector<THeldFile> held;
+    try {
+      for (auto owner = first; owner != last; ++owner) held.emplace_back(prefix + owner->second, false);
+    } catch (const Exception&) {
+      continue;
+    }
+    if (RemoveFile(prefix + entry)) removed.push_back(entry);
+  }
+  return removed;
 }
 
 }  // namespace orv

@@ -16,6 +16,7 @@
 
 #include "bytes.h"
 #include "errors.h"
+#include "interrupts.h"
 
 namespace orv {
 
@@ -55,23 +56,80 @@ TBytes ReadFileWhole(const std::string& fileName);
 // way the original is untouched.
 void ReplaceFile(const std::string& fileName, TByteSpan bytes);
 
-// A file that holds other bytes than those a caller read from it and means
-// to replace: another program changed it (or removed it) in between.
+// A file that is not the one a caller read and means to replace: another
+// program changed it (or removed or replaced it) in between.
 class EFileChanged : public Exception {
  public:
   explicit EFileChanged(const std::string& fileName)
       : Exception(fileName + " has changed since it was read; nothing was written") {}
 };
 
+// A file that a run reads and means to replace, held from its reading until
+// the set that replaces it is done with it. Every run of the program holds
+// the files it reads this way, so no second run can read or replace one of
+// them meanwhile: it waits a moment for the file and then gives up (POSIX:
+// an exclusive flock; Windows: a handle that shares reading only). Other
+// programs are not kept out; what they do is found by Unchanged.
+class THeldFile {
+ public:
+  THeldFile() = default;
+  // Opens the file behind FileName (links followed) and holds it. Raises
+  // EFOpenError when it cannot be opened or is no regular file, and when
+  // another run holds it still after the wait (Wait false: at once):
+  // "Cannot open file L/En.lng: another run of the convertor holds it".
+  // Opens and creates nothing else, and never blocks on a FIFO.
+  explicit THeldFile(const std::string& fileName, bool wait = true);
+  THeldFile(THeldFile&& other) noexcept;
+  THeldFile& operator=(THeldFile&& other) noexcept;
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+  ~THeldFile();
+
+  // Reads the file whole and notes what it was then: which file of which
+  // disk, its size and the time it was last written.
+  TBytes Read();
+  // Whether FileName still names the file that Read read, with the same
+  // size and the same time of its last change.
+  bool Unchanged() const;
+
+  bool Held() const;
+  const std::string& FileName() const { return FFileName; }  // as the caller named it
+  const std::string& Target() const { return FTarget; }      // the file behind the links
+
+ private:
+  // What tells one state of a file from another.
+  struct TStamp {
+    uint64_t Device = 0;
+    uint64_t Index = 0;
+    uint64_t Size = 0;
+    int64_t Written = 0;
+    int64_t Changed = 0;
+    bool operator==(const TStamp&) const = default;
+  };
+
+  void Release();
+
+  std::string FFileName;
+  std::string FTarget;
+  intptr_t FHandle = -1;  // the platform's descriptor or handle
+  TStamp FRead;
+};
+
 // Several files replaced together, as one step as far as a file system
 // allows. Add writes the new bytes of each file to a temporary file beside
-// it; Commit flushes them all to disk at once and then renames each over its
-// file, in the order they were added, and flushes the directories. Until
-// Commit renames, every file is untouched; the temporary files of a set that
-// fails, or that is destroyed before Commit, are removed.
+// it; Commit flushes them all to disk at once, checks that every held file
+// is still the one that was read, and then renames each over its file, in
+// the order they were added, and flushes the directories. Until Commit
+// renames, every file is untouched; the temporary files of a set that fails,
+// or that is destroyed before Commit, are removed, and only then are its
+// files let go.
 //
 // One flush for the whole set, not one per file, is what makes rewriting
 // hundreds of files quick: each flush waits for the disk.
+//
+// A stop asked for while a TInterruptScope lives (interrupts.h) is taken
+// before each file is staged and once more before the first rename, as
+// EInterrupted with every file as it was; the renames, once begun, finish.
 class TReplaceSet {
  public:
   TReplaceSet() = default;
@@ -80,15 +138,18 @@ class TReplaceSet {
   ~TReplaceSet();
 
   // Writes Bytes to a temporary file beside FileName, with ReplaceFile's
-  // checks and errors. With Expected, FileName must still hold exactly those
-  // bytes (the ones the caller read and worked from), else EFileChanged is
-  // raised. A failure removes every temporary file of the set; one that
-  // cannot be removed (its directory turned read-only meanwhile) is named in
-  // the message of the error, then an Exception.
-  void Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected = nullptr);
-  // Flushes and renames as said above. A rename that fails raises
-  // EFCreateError for its file: the files before it are replaced, those
-  // from it on are untouched (Done tells how many were replaced).
+  // checks and errors. A failure removes every temporary file of the set;
+  // one that cannot be removed (its directory turned read-only meanwhile) is
+  // named in the message of the error, then an Exception.
+  void Add(const std::string& fileName, TByteSpan bytes);
+  // The same for a held file, which the set keeps until it is done with it;
+  // EFileChanged when the file is no longer the one that was read.
+  void Add(THeldFile&& held, TByteSpan bytes);
+  // Flushes, checks and renames as said above. A held file that changed
+  // since it was read raises EFileChanged before any rename. A rename that
+  // fails raises EFCreateError for its file: the files before it are
+  // replaced, those from it on are untouched (Done tells how many were
+  // replaced).
   void Commit();
 
   size_t Count() const { return FItems.size(); }
@@ -98,9 +159,15 @@ class TReplaceSet {
     std::string FileName;  // as the caller named it
     std::string Target;    // the file that is replaced (links followed)
     std::string TempName;
+    THeldFile Held;  // not held for a file added by name
   };
 
  private:
+  // Stages the new bytes of Target as Add says.
+  void Stage(const std::string& fileName, const std::string& target, TByteSpan bytes, THeldFile&& held);
+  // Raises EFileChanged for the first held file from the item From on that
+  // is no longer the one that was read.
+  void CheckUnchanged(size_t from) const;
   // Removes the temporary files from the item From on and forgets them;
   // gives the names of those that could not be removed.
   std::vector<std::string> RemoveTemporaries(size_t from);
@@ -112,6 +179,18 @@ class TReplaceSet {
   std::vector<TItem> FItems;
   size_t FDone = 0;
 };
+
+// The temporary file of a replacement is named ".<name>.orv-<suffix>" beside
+// its file, the name shortened where that would pass the file system's limit
+// on the length of a name (NameMax bytes).
+std::string TempStem(const std::string& name, size_t nameMax);
+
+// Removes from the directory Prefix (a directory name with its separator)
+// the temporary files that a run which could not finish (killed, or a power
+// cut) left there: names of the pattern above that stand for a file of the
+// directory that no other run holds now. Gives the names removed. Nothing
+// else is touched.
+std::vector<std::string> RemoveLeftTemporaries(const std::string& prefix);
 
 // Raises EFOpenError when FileName, found by a directory search, has nothing
 // behind it to read: it is gone ("Cannot open file X: No such file or
@@ -126,6 +205,12 @@ void CheckPresent(const std::string& fileName);
 // written). Writes nothing.
 void CheckReplaceable(const std::string& fileName);
 
+// The longest name, in bytes, that the file system of Directory allows.
+size_t NameMaxOf(const std::string& directory);
+
+// Removes the file FileName; false when it cannot be removed (or is gone).
+bool RemoveFile(const std::string& fileName);
+
 // The current directory of the process, without a trailing separator (but
 // for the root).
 std::string GetCurrentDir();
@@ -139,11 +224,21 @@ bool DirectoryExists(const std::string& dirName);
 // program calls it once, as it starts; on Windows it does nothing.
 void IgnoreFileSizeSignal();
 
+// Lets the process hold as many files open as the system allows it: a run
+// holds every file it will replace until it has replaced it, which in a
+// large project passes the usual first limit of 1024. A program calls it
+// once, as it starts; on Windows it does nothing.
+void AllowManyOpenFiles();
+
 // Puts standard input and standard output in binary mode, so that the bytes
 // of a file pass through them unchanged: on Windows no CR is added before
 // LF and none taken away, and a Ctrl-Z does not end the input. A program
 // calls it once, as it starts; elsewhere it does nothing.
 void UseBinaryStandardStreams();
+
+// The steps of a set of replacements: before the file Index is staged,
+// before the flush, before the file Index is renamed, after the last rename.
+enum class TReplaceStep { Stage, Flush, Rename, Done };
 
 // Faults that tests switch on to see what a failing disk does.
 struct TFileFaults {
@@ -157,7 +252,12 @@ struct TFileFaults {
   bool SkipSync = false;
   // Called with the file name before a replacement looks at its file: a
   // test changes the file there, as another program might.
-  std::function<void(const std::string&)> BeforeReplace;
+  std::function<void(const std::string&)> BeforeReplace = nullptr;
+  // Called as a set of replacements reaches each step of its work (Index:
+  // the file at hand): a test interrupts or ends the process there.
+  std::function<void(TReplaceStep step, size_t index)> AtStep = nullptr;
+  // How long a file that another run holds is waited for, in milliseconds.
+  int HoldWaitMs = 2000;
 };
 TFileFaults& FileFaults();
 

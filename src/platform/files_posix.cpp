@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "errors.h"
 #include "files.h"
@@ -36,6 +39,7 @@ class TFd {
   }
   ~TFd() { Close(); }
   int Get() const { return FFd; }
+  int Release() { return std::exchange(FFd, -1); }
   bool Valid() const { return FFd >= 0; }
   int Close() {
     int result = 0;
@@ -51,6 +55,7 @@ class TFd {
 // The reasons a file cannot be used that are this layer's own words; a
 // failure of the system is told in the system's (strerror).
 constexpr const char* kInUse = "it is in use by another program";
+constexpr const char* kHeldByAnotherRun = "another run of the convertor holds it";
 
 // Why a file of this kind is no file to read or replace.
 std::string NotAFile(const struct stat& st) {
@@ -104,18 +109,6 @@ TBytes ReadAll(int fd, const std::string& fileName) {
   }
   bytes.resize(done);
   return bytes;
-}
-
-// Whether the rest of the file holds exactly Expected, read piece by piece.
-bool HoldsExactly(int fd, TByteSpan expected, const std::string& fileName) {
-  uint8_t chunk[1 << 16];
-  size_t done = 0;
-  for (;;) {
-    const size_t count = ReadSome(fd, chunk, sizeof chunk, fileName);
-    if (count == 0) return done == expected.size();
-    if (count > expected.size() - done || std::memcmp(chunk, expected.data() + done, count) != 0) return false;
-    done += count;
-  }
 }
 
 // Follows a chain of symbolic links to the file that finally stands behind
@@ -216,6 +209,58 @@ void CheckReplaceable(const std::string& fileName) {
   if (const auto problem = ReplaceProblem(ResolveLinks(fileName), nullptr)) throw EFCreateError(fileName, *problem);
 }
 
+THeldFile::THeldFile(const std::string& fileName, bool wait) : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(FileFaults().HoldWaitMs);
+  for (;;) {
+    TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened;
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0) throw EFOpenError(fileName, std::strerror(errno));
+    if (!S_ISREG(opened.st_mode)) throw EFOpenError(fileName, NotAFile(opened));
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      if (!wait || std::chrono::steady_clock::now() >= giveUp) throw EFOpenError(fileName, kHeldByAnotherRun);
+      ::usleep(20000);
+      continue;
+    }
+    // Held (or on a file system without locks, as good as held). The run
+    // that held it before may have replaced it in the meantime: the lock
+    // counts only on the file that the name still names.
+    struct stat named;
+    if (::stat(FTarget.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      FHandle = fd.Release();
+      return;
+    }
+  }
+}
+
+void THeldFile::Release() {
+  if (FHandle != -1) ::close(static_cast<int>(FHandle));
+  FHandle = -1;
+}
+
+namespace {
+
+int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
+
+}  // namespace
+
+TBytes THeldFile::Read() {
+  const int fd = static_cast<int>(FHandle);
+  if (::lseek(fd, 0, SEEK_SET) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
+  TBytes bytes = ReadAll(fd, FFileName);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
+  FRead =
+      TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  return bytes;
+}
+
+bool THeldFile::Unchanged() const {
+  struct stat st;
+  if (::stat(FTarget.c_str(), &st) != 0) return false;
+  return TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                Nanoseconds(st.st_ctim)} == FRead;
+}
+
 namespace {
 
 // From this many files on, a set is flushed with one syncfs per file system
@@ -271,10 +316,12 @@ std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
   return left;
 }
 
-void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected) {
+void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarget, TByteSpan bytes, THeldFile&& held) {
   try {
+    CheckInterrupt();
+    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Stage, FItems.size());
     if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
-    const std::string target = ResolveLinks(fileName);
+    const std::string target = held.Held() ? heldTarget : ResolveLinks(fileName);
     struct stat original {};
     bool existed = false;
     {
@@ -283,24 +330,22 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
     }
     if (const auto problem = ReplaceProblem(target, &original)) throw EFCreateError(fileName, *problem);
 
-    // Another program holding the file keeps it as it is; the lock taken
-    // here keeps others out while the file is compared with what was read.
-    TFd held;
-    if (existed) {
-      held = TFd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-      if (!held.Valid() && expected) throw EFCreateError(fileName, std::strerror(errno));
-      if (held.Valid() && ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName, kInUse);
-    }
-    if (expected) {
-      if (!existed) throw EFileChanged(fileName);
-      if (!HoldsExactly(held.Get(), *expected, fileName)) throw EFileChanged(fileName);
+    if (held.Held()) {
+      if (!held.Unchanged()) throw EFileChanged(fileName);
+    } else if (existed) {
+      // Another program holding the file keeps it as it is.
+      TFd probe(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      if (probe.Valid() && ::flock(probe.Get(), LOCK_EX | LOCK_NB) != 0) throw EFCreateError(fileName, kInUse);
     }
 
     const std::filesystem::path targetPath(target);
-    std::string tempName = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".orv-XXXXXX")).string();
+    const std::string dir = DirectoryOf(target);
+    std::string tempName =
+        (targetPath.parent_path() / ("." + TempStem(targetPath.filename().string(), NameMaxOf(dir)) + ".orv-XXXXXX"))
+            .string();
     TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
     if (!fd.Valid()) throw EFCreateError(fileName, std::strerror(errno));
-    FItems.push_back(TItem{fileName, target, tempName});
+    FItems.push_back(TItem{fileName, target, tempName, std::move(held)});
 
     if (existed) {
       ::fchmod(fd.Get(), original.st_mode & 07777);
@@ -322,13 +367,19 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
 void TReplaceSet::Commit() {
   if (FDone == FItems.size()) return;
   try {
+    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Flush, FDone);
     if (!FileFaults().SkipSync) FlushTemporaries(FItems, FDone);
+    // The last moment at which the run can still stop with every file as it
+    // was: from here on the renames, once begun, finish.
+    CheckUnchanged(FDone);
+    CheckInterrupt();
   } catch (...) {
     Abandon();
   }
   const size_t first = FDone;
   for (; FDone < FItems.size(); ++FDone) {
     const TItem& item = FItems[FDone];
+    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Rename, FDone);
     if (!RenameOver(item)) {
       const std::string problem = std::strerror(errno);
       if (!FileFaults().SkipSync) FlushDirectories(FItems, FDone);
@@ -340,9 +391,17 @@ void TReplaceSet::Commit() {
     }
   }
   if (!FileFaults().SkipSync && FDone > first) FlushDirectories(FItems, FDone);
+  if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Done, FDone);
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+void AllowManyOpenFiles() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 void UseBinaryStandardStreams() {}
 
@@ -351,6 +410,13 @@ std::string GetCurrentDir() {
   std::string dir = std::filesystem::current_path(ec).string();
   return dir;
 }
+
+size_t NameMaxOf(const std::string& directory) {
+  const long nameMax = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  return nameMax > 0 ? static_cast<size_t>(nameMax) : 255;
+}
+
+bool RemoveFile(const std::string& fileName) { return ::unlink(fileName.c_str()) == 0; }
 
 bool FileExists(const std::string& fileName) {
   std::error_code ec;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "errors.h"
 #include "files.h"
@@ -41,6 +42,7 @@ class THandle {
   THandle& operator=(const THandle&) = delete;
   ~THandle() { Close(); }
   HANDLE Get() const { return FHandle; }
+  HANDLE Release() { return std::exchange(FHandle, INVALID_HANDLE_VALUE); }
   bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
   bool Close() {
     bool closed = true;
@@ -62,6 +64,9 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 // The reasons a file cannot be used that are this layer's own words; a
 // failure of the system is told in the system's (LastErrorText).
 constexpr const char* kInUse = "it is in use by another program";
+// Windows does not tell a run of the convertor from another program that
+// holds a file.
+constexpr const char* kHeldByAnotherRun = "another run of the convertor, or another program, holds it";
 
 // The system's text for the error of the last call that failed.
 std::string LastErrorText() { return SystemErrorText(GetLastError()); }
@@ -164,7 +169,7 @@ std::optional<std::string> ReplaceProblem(const std::string& target, DWORD attri
 // A fresh, empty file beside Target, opened for writing: "<dir>.<name>.orv-<n>".
 THandle CreateTempBeside(const std::string& target, std::string& tempName) {
   const std::string prefix = DirectoryPrefix(target);
-  const std::string name = target.substr(prefix.size());
+  const std::string name = TempStem(target.substr(prefix.size()), NameMaxOf(prefix));
   unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
   for (int attempt = 0; attempt < 100; ++attempt) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -238,6 +243,91 @@ void CheckReplaceable(const std::string& fileName) {
   if (const auto problem = ReplaceProblem(fileName, AttributesOf(fileName))) throw EFCreateError(fileName, *problem);
 }
 
+namespace {
+
+// A file is held for reading and writing, sharing reading and its
+// replacement only: a second run asks for the same and is refused. A
+// read-only file, which cannot be opened for writing, is held for reading;
+// it is not replaced anyway.
+constexpr DWORD kHeldShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+HANDLE OpenToHold(const std::string& fileName) {
+  HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, kHeldShare, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
+  const DWORD attributes = AttributesOf(fileName);
+  if (attributes == kNoAttributes || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return file;
+  }
+  return CreateFileA(fileName.c_str(), GENERIC_READ, kHeldShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+int64_t FileTimeValue(const FILETIME& time) {
+  return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+}  // namespace
+
+THeldFile::THeldFile(const std::string& fileName, bool wait) : FFileName(fileName), FTarget(fileName) {
+  const ULONGLONG giveUp = GetTickCount64() + static_cast<ULONGLONG>(FileFaults().HoldWaitMs);
+  for (;;) {
+    THandle file(OpenToHold(FTarget));
+    if (file.Valid()) {
+      if (GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFOpenError(fileName, "it is not a regular file");
+      FHandle = reinterpret_cast<intptr_t>(file.Release());
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
+      const DWORD attributes = AttributesOf(fileName);
+      if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw EFOpenError(fileName, "it is a directory");
+      throw EFOpenError(fileName, SystemErrorText(error));
+    }
+    if (!wait || GetTickCount64() >= giveUp) throw EFOpenError(fileName, kHeldByAnotherRun);
+    Sleep(20);
+  }
+}
+
+void THeldFile::Release() {
+  if (FHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+  FHandle = -1;
+}
+
+TBytes THeldFile::Read() {
+  const HANDLE file = reinterpret_cast<HANDLE>(FHandle);
+  LARGE_INTEGER start{};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+    throw EReadError("Cannot read file " + FFileName + ": " + LastErrorText());
+  TBytes bytes = ReadAll(file, FFileName);
+  if (!GetFileInformationByHandle(file, &info))
+    throw EReadError("Cannot read file " + FFileName + ": " + LastErrorText());
+  FRead = TStamp{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                 (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, FileTimeValue(info.ftLastWriteTime), 0};
+  return bytes;
+}
+
+bool THeldFile::Unchanged() const {
+  // A file that another program deleted stays in its directory until the
+  // last handle to it is closed, this one included: it is only marked.
+  FILE_STANDARD_INFO standard;
+  if (FHandle != -1 &&
+      GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(FHandle), FileStandardInfo, &standard, sizeof standard) &&
+      standard.DeletePending)
+    return false;
+  THandle file(CreateFileA(FTarget.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return false;
+  return TStamp{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, FileTimeValue(info.ftLastWriteTime),
+                0} == FRead;
+}
+
 std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
   std::vector<std::string> left;
   for (size_t i = from; i < FItems.size(); ++i) {
@@ -251,26 +341,26 @@ std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
 // Windows has no flush of a whole volume for an ordinary user: each
 // temporary file is flushed as it is written, and each move is written
 // through.
-void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes* expected) {
+void TReplaceSet::Stage(const std::string& fileName, const std::string&, TByteSpan bytes, THeldFile&& held) {
   try {
+    CheckInterrupt();
+    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Stage, FItems.size());
     if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
     const DWORD attributes = AttributesOf(fileName);
     const bool existed = attributes != kNoAttributes;
     if (const auto problem = ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName, *problem);
 
-    // Another program holding the file keeps it as it is.
-    if (existed && HeldByAnother(fileName)) throw EFCreateError(fileName, kInUse);
-    if (expected) {
-      if (!existed) throw EFileChanged(fileName);
-      THandle current = OpenFile(fileName, GENERIC_READ, 0, OPEN_EXISTING);
-      if (!current.Valid()) throw EFCreateError(fileName, LastErrorText());
-      if (ReadAll(current.Get(), fileName) != *expected) throw EFileChanged(fileName);
+    if (held.Held()) {
+      if (!held.Unchanged()) throw EFileChanged(fileName);
+    } else if (existed && HeldByAnother(fileName)) {
+      // Another program holding the file keeps it as it is.
+      throw EFCreateError(fileName, kInUse);
     }
 
     std::string tempName;
     THandle file = CreateTempBeside(fileName, tempName);
     if (!file.Valid()) throw EFCreateError(fileName, LastErrorText());
-    FItems.push_back(TItem{fileName, fileName, tempName});
+    FItems.push_back(TItem{fileName, fileName, tempName, std::move(held)});
 
     if (!WriteAll(file.Get(), bytes) || (!FileFaults().SkipSync && !FlushFileBuffers(file.Get())) || !file.Close())
       throw EWriteError(fileName, LastErrorText());
@@ -288,8 +378,24 @@ void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes, const TBytes
 }
 
 void TReplaceSet::Commit() {
+  if (FDone == FItems.size()) return;
+  try {
+    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Flush, FDone);
+    // The last moment at which the run can still stop with every file as it
+    // was: from here on the moves, once begun, finish.
+    CheckUnchanged(FDone);
+    CheckInterrupt();
+  } catch (...) {
+    Abandon();
+  }
   for (; FDone < FItems.size(); ++FDone) {
-    const TItem& item = FItems[FDone];
+    TItem& item = FItems[FDone];
+    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Rename, FDone);
+    // Not every version of Windows moves a file over one that is open, even
+    // with its replacement shared: the file is let go just before. A second
+    // run that takes it in that moment finds, when it checks it before its
+    // own renames, that it is no longer the file it read.
+    item.Held = THeldFile();
     if (!MoveOver(item.TempName, item.Target)) {
       try {
         throw EFCreateError(item.FileName, LastErrorText());
@@ -298,7 +404,11 @@ void TReplaceSet::Commit() {
       }
     }
   }
+  if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Done, FDone);
 }
+
+// Windows sets no limit on open handles that a run would reach.
+void AllowManyOpenFiles() {}
 
 // Windows has no signal for a file size limit.
 void IgnoreFileSizeSignal() {}
@@ -316,6 +426,11 @@ std::string GetCurrentDir() {
   dir.resize(length < size ? length : 0);
   return dir;
 }
+
+// NTFS and FAT32 with long names allow names of 255 characters.
+size_t NameMaxOf(const std::string&) { return 255; }
+
+bool RemoveFile(const std::string& fileName) { return DeleteFileA(fileName.c_str()) != 0; }
 
 bool FileExists(const std::string& fileName) {
   const DWORD attributes = AttributesOf(fileName);

@@ -349,8 +349,7 @@ TEST(ConversionRunTest, RefusesDirectoriesItCannotSearch) {
       {"source is a file", true, kFile, "The source directory {} is not a directory"},
       {"language directory is a file", false, kFile, "The language directory {} is not a directory"},
       {"unlistable source", true, kUnlistable, "Cannot list the source directory {}: Permission denied"},
-      {"unlistable language directory", false, kUnlistable,
-       "Cannot list the language directory {}: Permission denied"},
+      {"unlistable language directory", false, kUnlistable, "Cannot list the language directory {}: Permission denied"},
       {"empty source", true, kEmpty, ""},
   };
   for (const Case& c : cases) {
@@ -399,6 +398,39 @@ TEST(ConversionRunTest, RefusesDirectoriesItCannotSearch) {
     }
   }
 }
+
+#ifndef _WIN32  // the ANSI file functions of Windows take no path this long
+// Every name the file system allows converts: names of 255 bytes, in ASCII
+// and in UTF-8, give the bytes that short names give.
+TEST(ConversionRunTest, ConvertsFilesWithTheLongestNames) {
+  std::string accents;
+  for (int i = 0; i < 125; ++i) accents += "\xC3\xA9";
+  const struct {
+    const char* name;
+    std::string form, lang;
+  } cases[] = {
+      {"ASCII", std::string(251, 'f') + ".dfm", std::string(251, 'l') + ".lng"},
+      {"UTF-8", "F" + accents + ".dfm", "L" + accents + ".lng"},
+  };
+  TProject plain;
+  plain.AddForm("forms/Form1.dfm", "Form1.dfm");
+  plain.AddLang("lang/Example.lng", "Example.lng");
+  TConversionRun().Run(plain.Source(), plain.Lang(), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.form.size(), 255u);
+    ASSERT_EQ(c.lang.size(), 255u);
+    TProject project;
+    project.AddForm("forms/Form1.dfm", c.form);
+    project.AddLang("lang/Example.lng", c.lang);
+    const TRunReport report = TConversionRun().Run(project.Source(), project.Lang(), nullptr);
+    EXPECT_EQ(report.LangFilesConverted(), 1u);
+    EXPECT_EQ(ReadBytes(project.Source() + "/" + c.form), ReadBytes(plain / "src/Form1.dfm"));
+    EXPECT_EQ(ReadBytes(project.Lang() + "/" + c.lang), ReadBytes(plain / "lang/Example.lng"));
+    EXPECT_EQ(Snapshot(project.Root()).size(), 4u) << "a temporary file was left behind";
+  }
+}
+#endif  // !_WIN32
 
 #ifndef _WIN32  // symbolic links need a privilege on Windows
 // A symbolic link whose target does not exist is refused by name before any

@@ -1,14 +1,16 @@
 // Faults that strike a run after it has read the project, while it writes: a
 // disk that fills up part way, a file or directory that turns read-only, a
-// file that changes or vanishes after the run read it, a rename that fails.
+// file that changes or vanishes after the run read it, a rename that fails,
+// an interruption or a kill at any step.
 // After each, every file of the project holds either its bytes from before
 // the run or the complete bytes a clean run gives it, no temporary file is
 // left, and the message says what happened.
 
 // POSIX only (tests/app/CMakeLists.txt): the faults are made with fork,
-// setrlimit, chmod and an unprivileged user. The Windows build tests its
+// signals, setrlimit, chmod and an unprivileged user. The Windows build tests its
 // file layer on its own.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -27,6 +29,7 @@
 #include "langfile/lang_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "project.h"
 
 namespace orv {
@@ -237,13 +240,15 @@ TEST(FaultInjectionTest, ChangesAfterTheRunReadTheProject) {
        {},
        {"src/B.dfm"},
        0},
+      // Written again, a file counts as changed even with the same bytes:
+      // what tells is the time of its last change, not a second reading.
       {"form file written again with the same bytes",
        "src/B.dfm",
        [&](TSharedProject& p) { WriteBytes(p / "src/B.dfm", form2); },
-       "",
+       "{}" + changedSince,
        {},
        {},
-       5},
+       0},
       {"language file made read-only",
        "lang/Mixed.lng",
        [](TSharedProject& p) { ::chmod((p / "lang/Mixed.lng").c_str(), 0444); },
@@ -353,6 +358,167 @@ TEST(FaultInjectionTest, RenameFailsPartWay) {
 
   ASSERT_FALSE(run.PropList().empty());
   for (const TBinding& entry : run.PropList()) EXPECT_EQ(entry.Name.rfind("Form3.", 0), 0u) << entry.Name;
+}
+
+// Runs stopped part way: interrupted (Ctrl+C, SIGTERM, SIGHUP) or killed
+// outright at every step, from the check to the last rename. An interrupted
+// run stops with every file as it was, or, once its renames have begun,
+// finishes them first; a killed run leaves every file whole, and the next
+// run removes its temporary files and finishes the project with the bytes
+// of a run that was never stopped.
+
+// Compares two snapshots by the names of the files that differ, without
+// printing whole files.
+void ExpectSame(const TSnapshot& actual, const TSnapshot& expected) {
+  std::vector<std::string> differ;
+  for (const auto& [name, bytes] : actual) {
+    const auto there = expected.find(name);
+    if (there == expected.end() || there->second != bytes) differ.push_back(name);
+  }
+  for (const auto& [name, bytes] : expected) {
+    if (!actual.count(name)) differ.push_back(name + " (missing)");
+  }
+  EXPECT_THAT(differ, ::testing::IsEmpty());
+}
+
+// The names of the temporary files in a snapshot.
+std::vector<std::string> Temporaries(const TSnapshot& snapshot) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : snapshot) {
+    if (name.find(".orv-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// Where a run is stopped.
+struct TStopPoint {
+  const char* name;
+  // Either a form file whose pass is shown (the run is still checking) ...
+  const char* formShown;
+  // ... or a step of writing, with the index of the file at hand.
+  TReplaceStep step;
+  size_t index;
+  bool renamesBegun;   // whether the run then finishes its renames first
+  size_t temporaries;  // the temporary files there, not yet renamed
+};
+
+const TStopPoint kStopPoints[] = {
+    {"while checking", "B", TReplaceStep::Stage, 0, false, 0},
+    {"while staging", nullptr, TReplaceStep::Stage, 2, false, 2},
+    {"before the flush", nullptr, TReplaceStep::Flush, 0, false, 5},
+    {"as the renames begin", nullptr, TReplaceStep::Rename, 0, true, 5},
+    {"among the language renames", nullptr, TReplaceStep::Rename, 1, true, 4},
+    {"after the language renames", nullptr, TReplaceStep::Rename, 2, true, 3},
+    {"among the form renames", nullptr, TReplaceStep::Rename, 3, true, 2},
+    {"after the last rename", nullptr, TReplaceStep::Done, 5, true, 0},
+};
+
+// Calls Act once, when the run reaches Point.
+class TStopAt : public TRunObserver {
+ public:
+  TStopAt(const TStopPoint& point, std::function<void()> act) : FPoint(point), FAct(std::move(act)) {
+    if (FPoint.formShown) return;
+    FileFaults().AtStep = [this](TReplaceStep step, size_t index) {
+      if (step == FPoint.step && index == FPoint.index) Act();
+    };
+  }
+  ~TStopAt() override { FileFaults() = TFileFaults(); }
+  void FileChanged(const std::string& caption) override {
+    if (FPoint.formShown && caption == FPoint.formShown) Act();
+  }
+  void LineChanged(int32_t) override {}
+
+ private:
+  void Act() {
+    if (FAct) std::exchange(FAct, nullptr)();
+  }
+  const TStopPoint& FPoint;
+  std::function<void()> FAct;
+};
+
+TEST(InterruptedRunTest, StopsWithEveryFileAsItWasOrFinishesItsRenames) {
+  // Each request at every point; the message names it.
+  const struct {
+    int signal;
+    const char* name;
+  } requests[] = {{SIGINT, "Ctrl+C (SIGINT)"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& request : requests) {
+    for (const TStopPoint& point : kStopPoints) {
+      SCOPED_TRACE(std::string(request.name) + " " + point.name);
+      TSharedProject project;
+      const TSnapshot before = Snapshot(project.Root());
+      std::string message;
+      {
+        TStopAt stop(point, [&] { ::raise(request.signal); });
+        TConversionRun run;
+        try {
+          run.Run(project.Source(), project.Lang(), &stop);
+        } catch (const EInterrupted& e) {
+          EXPECT_EQ(e.Signal(), request.signal);
+          message = e.Message();
+        }
+      }
+      if (point.renamesBegun) {
+        EXPECT_EQ(message,
+                  std::string("Stopped by ") + request.name + "; every file was written first: the run is complete");
+        ExpectSame(Snapshot(project.Root()), CleanResult());
+      } else {
+        EXPECT_EQ(message, std::string("Stopped by ") + request.name + "; nothing was written");
+        ExpectSame(Snapshot(project.Root()), before);
+      }
+    }
+  }
+  // A check, stopped, has nothing to undo.
+  TSharedProject project;
+  const TSnapshot before = Snapshot(project.Root());
+  TConversionRun run;
+  FileFaults().BeforeReplace = [](const std::string&) { ADD_FAILURE() << "the check wrote"; };
+  const TInterruptScope outer;  // as the request would come during the check
+  ::raise(SIGINT);
+  EXPECT_THROW(run.Check(project.Source(), project.Lang()), EInterrupted);
+  FileFaults() = TFileFaults();
+  ExpectSame(Snapshot(project.Root()), before);
+}
+
+// Killed at any point, a run leaves every file whole: its old bytes or its
+// new ones. The next run removes the temporary files it left, says so, and
+// finishes the project: the same bytes as one run that was never stopped.
+TEST(InterruptedRunTest, AKilledRunIsFinishedByTheNext) {
+  for (const TStopPoint& point : kStopPoints) {
+    SCOPED_TRACE(point.name);
+    TSharedProject project;
+    const TSnapshot before = Snapshot(project.Root());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TStopAt stop(point, [] { ::raise(SIGKILL); });
+      TConversionRun run;
+      try {
+        run.Run(project.Source(), project.Lang(), &stop);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
+
+    const TSnapshot killed = Snapshot(project.Root());
+    const std::vector<std::string> left = Temporaries(killed);
+    EXPECT_EQ(left.size(), point.temporaries);
+    for (const auto& [name, bytes] : killed) {
+      if (name.find(".orv-") != std::string::npos) continue;
+      EXPECT_TRUE(bytes == before.at(name) || bytes == CleanResult().at(name)) << name << " is not whole";
+    }
+
+    TConversionRun next;
+    const TRunReport report = next.Run(project.Source(), project.Lang(), nullptr);
+    std::vector<std::string> removed;
+    for (const std::string& path : report.TemporariesRemoved) removed.push_back(path.substr(project.Root().size() + 1));
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, left);
+    ExpectSame(Snapshot(project.Root()), CleanResult());
+  }
 }
 
 }  // namespace

@@ -303,7 +303,7 @@ TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   PressConvert(form, project);
   ASSERT_EQ(errors.Shown.size(), 1u);
   EXPECT_EQ(errors.Shown[0].rfind("ORV convertor: Cannot create file ", 0), 0u) << errors.Shown[0];
-  EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng: Is a directory.")) << errors.Shown[0];
+  EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng: it is a directory.")) << errors.Shown[0];
   EXPECT_EQ(test::Snapshot(project.Root()), before);
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
@@ -317,8 +317,8 @@ TEST(MainWindowRunTest, MistypedSourceIsRefused) {
   SetBox(form, "deSourceDir", project / "sorce");
   SetBox(form, "deLangDir", project.Lang());
   PressConvert(form);
-  EXPECT_EQ(errors.Shown,
-            std::vector<std::string>{"ORV convertor: The source directory " + (project / "sorce") + " does not exist."});
+  EXPECT_EQ(errors.Shown, std::vector<std::string>{"ORV convertor: The source directory " + (project / "sorce") +
+                                                   " does not exist."});
   EXPECT_EQ(test::Snapshot(project.Root()), before);
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }

@@ -4,17 +4,22 @@
 // POSIX only (tests/app/CMakeLists.txt): the Windows build runs orvconv.exe
 // under Wine from ctest instead (cmake/orvconv-wine-test.cmake).
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/lang_dump.h"
 #include "formstream/form_stream.h"
 #include "langfile/lang_file.h"
 #include "platform/code_page.h"
+#include "platform/files.h"
 #include "project.h"
 #include "run_program.h"
 
@@ -28,9 +33,9 @@ using test::DataPath;
 using test::ReadBytes;
 using test::RunOrvconv;
 using test::Snapshot;
-using test::TSnapshot;
 using test::TOutcome;
 using test::TProject;
+using test::TSnapshot;
 using test::TTempDir;
 using test::TTextProject;
 using test::WriteBytes;
@@ -152,16 +157,26 @@ TEST(OrvconvTest, RefusesAFifoWithoutWaiting) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {"form file, dry run", form, {"--source", project.Source(), "--lang", project.Lang(), "--dry-run"},
+      {"form file, dry run",
+       form,
+       {"--source", project.Source(), "--lang", project.Lang(), "--dry-run"},
        "Cannot open file " + form + ": it is not a regular file"},
-      {"form file, run", form, {"--source", project.Source(), "--lang", project.Lang()},
+      {"form file, run",
+       form,
+       {"--source", project.Source(), "--lang", project.Lang()},
        "Cannot open file " + form + ": it is not a regular file"},
-      {"language file, run", lang, {"--source", project.Source(), "--lang", project.Lang()},
+      {"language file, run",
+       lang,
+       {"--source", project.Source(), "--lang", project.Lang()},
        "Cannot create file " + lang + ": it is not a regular file"},
       {"dump", lang, {"dump", lang}, "Cannot open file " + lang + ": it is not a regular file"},
-      {"form2text", form, {"form2text", form, project / "out.txt"},
+      {"form2text",
+       form,
+       {"form2text", form, project / "out.txt"},
        "Cannot open file " + form + ": it is not a regular file"},
-      {"text2form", form, {"text2form", form, project / "out.dfm"},
+      {"text2form",
+       form,
+       {"text2form", form, project / "out.dfm"},
        "Cannot open file " + form + ": it is not a regular file"},
   };
   test::TStreams limited;
@@ -178,6 +193,73 @@ TEST(OrvconvTest, RefusesAFifoWithoutWaiting) {
   }
 }
 
+// Two runs at once: a file that another run holds is waited for a moment;
+// held longer, the run stops with a message that says so and writes
+// nothing. Two real runs over one language directory each finish, or stop
+// with nothing lost, and the one that stopped finishes when run again: the
+// language files then hold the bindings of both, as two runs one after the
+// other give them.
+TEST(OrvconvTest, RunsAtOnceKeepOutOfEachOther) {
+  const auto runArgs = [](const TProject& sources, const TProject& langs) {
+    return std::vector<std::string>{"--source", sources.Source(), "--lang", langs.Lang()};
+  };
+  {
+    TProject project;
+    project.AddForm("forms/Form1.dfm", "Form1.dfm");
+    project.AddLang("lang/Example.lng", "Example.lng");
+    const std::string lang = project.Lang() + "/Example.lng";
+    THeldFile held(lang);
+    const TSnapshot before = Snapshot(project.Root());
+    const TOutcome stopped = RunOrvconv(runArgs(project, project));
+    EXPECT_EQ(stopped.Status, 1);
+    EXPECT_EQ(stopped.Err, "Cannot create file " + lang + ": another run of the convertor holds it.\n");
+    EXPECT_EQ(Snapshot(project.Root()), before);
+
+    std::thread letGo([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held = THeldFile();
+    });
+    const TOutcome waited = RunOrvconv(runArgs(project, project));
+    letGo.join();
+    EXPECT_EQ(waited.Status, 0) << waited.Err;
+  }
+
+  // The projects A and B share one language directory, that of A.
+  struct TPair {
+    TProject A, B;
+    TPair() {
+      A.AddForm("forms/Form1.dfm", "Form1.dfm");
+      A.AddLang("lang/Example.lng", "Example.lng");
+      A.AddLang("lang/Mixed.lng", "Mixed.lng");
+      B.AddForm("forms/Form2.dfm", "Form2.dfm");
+      B.AddForm("forms/Form3.dfm", "Form3.dfm");
+    }
+  };
+  TPair aThenB, bThenA;
+  for (TPair* pair : {&aThenB, &bThenA}) {
+    const bool aFirst = pair == &aThenB;
+    ASSERT_EQ(RunOrvconv(runArgs(aFirst ? pair->A : pair->B, pair->A)).Status, 0);
+    ASSERT_EQ(RunOrvconv(runArgs(aFirst ? pair->B : pair->A, pair->A)).Status, 0);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TPair pair;
+    TOutcome outcomeA;
+    std::thread runA([&] { outcomeA = RunOrvconv(runArgs(pair.A, pair.A)); });
+    TOutcome outcomeB = RunOrvconv(runArgs(pair.B, pair.A));
+    runA.join();
+    for (auto [outcome, sources] : {std::pair{&outcomeA, &pair.A}, std::pair{&outcomeB, &pair.B}}) {
+      if (outcome->Status == 0) continue;
+      EXPECT_EQ(outcome->Status, 1);
+      EXPECT_THAT(outcome->Err, testing::HasSubstr("another run of the convertor holds it")) << outcome->Err;
+      EXPECT_EQ(RunOrvconv(runArgs(*sources, pair.A)).Status, 0);
+    }
+    const TSnapshot both = Snapshot(pair.A.Root()), formsB = Snapshot(pair.B.Root());
+    EXPECT_TRUE(both == Snapshot(aThenB.A.Root()) || both == Snapshot(bThenA.A.Root()));
+    EXPECT_EQ(formsB, Snapshot(aThenB.B.Root()));
+  }
+}
+
 TEST(OrvconvTest, DryRunCreatesNoDanglingLinksTarget) {
   TProject project;
   project.AddForm("forms/Form1.dfm", "Form1.dfm");
@@ -187,8 +269,8 @@ TEST(OrvconvTest, DryRunCreatesNoDanglingLinksTarget) {
   const TSnapshot before = Snapshot(project.Root());
   const TOutcome dry = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "--dry-run"});
   EXPECT_EQ(dry.Status, 1);
-  EXPECT_EQ(dry.Err, "Cannot open file " + project.Lang() + "/Ghost.lng: it is a link to " + (elsewhere / "Ghost.target") +
-                         ", which does not exist.\n");
+  EXPECT_EQ(dry.Err, "Cannot open file " + project.Lang() + "/Ghost.lng: it is a link to " +
+                         (elsewhere / "Ghost.target") + ", which does not exist.\n");
   EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
   EXPECT_EQ(Snapshot(project.Root()), before);
 }

@@ -221,10 +221,10 @@ TEST(LangFileEditTest, AFailingSaveLeavesTheOldFile) {
     TFileFaults Faults;
     bool WriteError;
   } cases[] = {
-      {"disk full at once", {0, -1, false, {}}, true},
-      {"disk full in the header", {50, -1, false, {}}, true},
-      {"disk full in the pool", {400, -1, false, {}}, true},
-      {"rename fails", {-1, 0, false, {}}, false},
+      {"disk full at once", {.FailWriteAfter = 0}, true},
+      {"disk full in the header", {.FailWriteAfter = 50}, true},
+      {"disk full in the pool", {.FailWriteAfter = 400}, true},
+      {"rename fails", {.FailRenameAfter = 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

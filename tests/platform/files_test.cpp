@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -155,9 +156,9 @@ TEST(ReplaceFileTest, FailuresLeaveTheOriginalAndNoTemporaryFile) {
     TFileFaults faults;
     bool createError;  // EFCreateError, else EWriteError
   } cases[] = {
-      {"write fails at once", {0, -1, false, {}}, false},
-      {"write fails part way", {5, -1, false, {}}, false},
-      {"rename fails", {-1, 0, false, {}}, true},
+      {"write fails at once", {.FailWriteAfter = 0}, false},
+      {"write fails part way", {.FailWriteAfter = 5}, false},
+      {"rename fails", {.FailRenameAfter = 0}, true},
   };
   for (const auto& c : cases) {
     TTempDir dir;
@@ -287,7 +288,7 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
       {"FIFO, replaced", Replace, "fifo.lng", {}, false, "Cannot create file {}: it is not a regular file"},
       {"file in use", Replace, "a.lng", {}, true, "Cannot create file {}: it is in use by another program"},
       {"file in use, read", ReadWhole, "a.lng", {}, true, "Cannot open file {}: it is in use by another program"},
-      {"full disk", Replace, "a.lng", {3, -1, false, {}}, false, "Stream write error: {}: No space left on device"},
+      {"full disk", Replace, "a.lng", {.FailWriteAfter = 3}, false, "Stream write error: {}: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -338,9 +339,9 @@ TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
     size_t done;        // files replaced afterwards
   } cases[] = {
       {"no fault", {}, "", 3},
-      {"the disk fills while the second file is written", {12, -1, false, {}}, "Stream write error: {b.dfm}: ", 0},
-      {"the second rename fails", {-1, 1, false, {}}, "Cannot create file {b.dfm}: ", 1},
-      {"the first rename fails", {-1, 0, false, {}}, "Cannot create file {a.lng}: ", 0},
+      {"the disk fills while the second file is written", {.FailWriteAfter = 12}, "Stream write error: {b.dfm}: ", 0},
+      {"the second rename fails", {.FailRenameAfter = 1}, "Cannot create file {b.dfm}: ", 1},
+      {"the first rename fails", {.FailRenameAfter = 0}, "Cannot create file {a.lng}: ", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,30 +393,48 @@ TEST(ReplaceSetTest, NothingIsReplacedWithoutCommit) {
 
 // A file that another program changes or removes after it was read is not
 // replaced, and neither is any other file of the set.
+// Holds FileName and reads it, as a run does.
+THeldFile HoldAndRead(const std::string& fileName) {
+  THeldFile held(fileName);
+  held.Read();
+  return held;
+}
+
 TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
   FileFaultsGuard guard;
   struct Case {
     const char* name;
     std::function<void(const std::string&)> change;  // applied to b.dfm
   } cases[] = {
+      {"moved away", [](const std::string& f) { std::filesystem::rename(f, f + ".moved"); }},
+#ifndef _WIN32
+      // Windows lets no other program write a held file, nor replace it; one
+      // that removes it there only marks it, and Wine hides even the mark.
+      {"removed", [](const std::string& f) { std::filesystem::remove(f); }},
       {"rewritten", [](const std::string& f) { WriteBytes(f, "other bytes"); }},
+      {"rewritten, same size", [](const std::string& f) { WriteBytes(f, "old c"); }},
       {"grown by a byte", [](const std::string& f) { WriteBytes(f, "old b."); }},
       {"emptied", [](const std::string& f) { WriteBytes(f, ""); }},
-      {"removed", [](const std::string& f) { std::filesystem::remove(f); }},
+      // An editor that saves to a new file and renames it over the old one.
+      {"replaced by a copy of itself",
+       [](const std::string& f) {
+         WriteBytes(f + ".new", "old b");
+         std::filesystem::rename(f + ".new", f);
+       }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TTempDir dir;
     WriteBytes(dir / "a.lng", "old a");
     WriteBytes(dir / "b.dfm", "old b");
-    const TBytes readA = AsBytes("old a"), readB = AsBytes("old b");
     FileFaults().BeforeReplace = [&](const std::string& fileName) {
       if (fileName == dir / "b.dfm") c.change(fileName);
     };
     TReplaceSet set;
-    set.Add(dir / "a.lng", AsBytes("new a"), &readA);
+    set.Add(HoldAndRead(dir / "a.lng"), AsBytes("new a"));
     try {
-      set.Add(dir / "b.dfm", AsBytes("new b"), &readB);
+      set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
       ADD_FAILURE() << "no error";
     } catch (const EFileChanged& e) {
       EXPECT_EQ(e.Message(), dir / "b.dfm" + " has changed since it was read; nothing was written");
@@ -428,11 +447,128 @@ TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
   // Unchanged, the file is replaced.
   TTempDir dir;
   WriteBytes(dir / "b.dfm", "old b");
-  const TBytes read = AsBytes("old b");
   TReplaceSet set;
-  set.Add(dir / "b.dfm", AsBytes("new b"), &read);
+  set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
   set.Commit();
   EXPECT_EQ(ReadBytes(dir / "b.dfm"), AsBytes("new b"));
+}
+
+// Just before the renames every held file is checked once more: a change
+// made after its new bytes were staged stops the set before any rename.
+TEST(ReplaceSetTest, ChecksEveryFileOnceMoreBeforeTheRenames) {
+  FileFaultsGuard guard;
+  TTempDir dir;
+  WriteBytes(dir / "a.lng", "old a");
+  WriteBytes(dir / "b.dfm", "old b");
+  TReplaceSet set;
+  set.Add(HoldAndRead(dir / "a.lng"), AsBytes("new a"));
+  set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
+  FileFaults().AtStep = [&](TReplaceStep step, size_t) {
+    if (step == TReplaceStep::Flush) std::filesystem::rename(dir / "b.dfm", dir / "b.dfm.moved");
+  };
+  try {
+    set.Commit();
+    ADD_FAILURE() << "no error";
+  } catch (const EFileChanged& e) {
+    EXPECT_EQ(e.Message(), dir / "b.dfm" + " has changed since it was read; nothing was written");
+  }
+  EXPECT_EQ(set.Done(), 0u);
+  EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old a"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "b.dfm.moved"})) << "a temporary file was left behind";
+}
+
+// A held file is another run's to replace: a second hold waits a moment and
+// then gives up with a message that says so. Once it is let go, or once the
+// first run has replaced it, the file can be held again, and it is then the
+// new file that is held.
+TEST(HeldFileTest, KeepsASecondRunOut) {
+  FileFaultsGuard guard;
+  FileFaults().HoldWaitMs = 50;
+  TTempDir dir;
+  const std::string file = dir / "En.lng";
+  WriteBytes(file, "old");
+  {
+    THeldFile first(file);
+    first.Read();
+    try {
+      THeldFile second(file);
+      ADD_FAILURE() << "held twice";
+    } catch (const EFOpenError& e) {
+      EXPECT_THAT(e.Message(), ::testing::StartsWith("Cannot open file " + file + ": another run of the convertor"));
+      EXPECT_THAT(e.Message(), ::testing::HasSubstr("holds it"));
+    }
+    TReplaceSet set;
+    set.Add(std::move(first), AsBytes("new"));
+    set.Commit();
+  }
+  THeldFile again(file);
+  EXPECT_EQ(again.Read(), AsBytes("new"));
+}
+
+// A temporary name stays within the file system's limit however long the
+// name of its file is; a name in UTF-8 is cut between two characters.
+TEST(TempStemTest, KeepsTheTemporaryNameWithinTheLimit) {
+  struct Case {
+    const char* name;
+    std::string fileName;
+    std::string stem;
+  } cases[] = {
+      {"short", "En.lng", "En.lng"},
+      {"255 bytes", std::string(251, 'x') + ".lng", std::string(241, 'x')},
+      {"UTF-8, cut before a character", std::string(250, 'a') + "\xC3\xA9.lng", std::string(241, 'a')},
+      {"UTF-8, a character not split",
+       "a" +
+           [] {
+             std::string e;
+             for (int i = 0; i < 125; ++i) e += "\xC3\xA9";
+             return e;
+           }() +
+           ".lng",
+       "a" +
+           [] {
+             std::string e;
+             for (int i = 0; i < 120; ++i) e += "\xC3\xA9";
+             return e;
+           }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TempStem(c.fileName, 255), c.stem);
+    EXPECT_LE(1 + c.stem.size() + std::string(".orv-12345678").size(), 255u);
+  }
+}
+
+// What a run that could not finish left behind is removed by the next: the
+// temporary files of the files of the directory, unless another run holds
+// their file (and so is still writing them). Nothing else is touched.
+TEST(LeftTemporariesTest, RemovesOnlyTheTemporaryFilesOfARunThatIsOver) {
+  TTempDir dir;
+  std::vector<std::string> files = {"En.lng", "De.lng", "notes.txt"};
+  std::vector<std::string> leftBehind = {".En.lng.orv-a1B2c3", ".notes.txt.orv-000000"};
+#ifndef _WIN32  // the ANSI file functions of Windows take no path this long
+  const std::string longName = std::string(251, 'x') + ".lng";
+  files.push_back(longName);
+  leftBehind.push_back("." + TempStem(longName, NameMaxOf(dir.Path())) + ".orv-a1B2c3");
+#endif
+  for (const std::string& name : files) WriteBytes(dir / name, "kept");
+  const std::vector<std::string> others = {
+      ".De.lng.orv-Zz9Yy8",      // De.lng is held: its run is still at work
+      ".Gone.lng.orv-a1B2c3",    // stands for no file here
+      ".En.lng.orv-abc",         // not the pattern: too short a suffix
+      ".En.lng.orv-a1B2c3.bak",  // nor this
+      "En.lng.orv-a1B2c3",       // nor this: no leading dot
+  };
+  for (const std::string& name : leftBehind) WriteBytes(dir / name, "left");
+  for (const std::string& name : others) WriteBytes(dir / name, "other");
+
+  const THeldFile held(dir / "De.lng");
+  std::vector<std::string> removed = RemoveLeftTemporaries(dir.Path() + "/");
+  std::sort(removed.begin(), removed.end());
+  std::vector<std::string> expected = leftBehind;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  for (const std::string& name : files) EXPECT_EQ(ReadBytes(dir / name), AsBytes("kept")) << name;
 }
 
 }  // namespace
