@@ -30,6 +30,7 @@ TzLangConv::TzLangConv(const std::string& fileName, TDeferLoad) : TzLangFileEdit
 TzLangConv::TzLangConv(const std::string& fileName) : TzLangFileEdit(fileName, TDeferLoad{}) { Load(); }
 
 TzLangConv::TzLangConv(const std::string& fileName, TByteSpan content) : TzLangFileEdit(fileName, TDeferLoad{}) {
+  FFileName = fileName;
   FFileBytes.assign(content.begin(), content.end());
   ReadOld(FFileBytes);
 }

@@ -73,7 +73,8 @@ class TzLangConv : public TzLangFileEdit {
   // Raises EReadError when it is damaged, EFCreateError when it can neither
   // be opened nor created, EAlreadyConverted when it is in a newer layout.
   explicit TzLangConv(const std::string& fileName);
-  // Reads Content as the bytes of the file FileName; touches no file.
+  // Reads Content as the bytes of the file FileName, taken as it stands (as
+  // TzLangFile's); touches no file.
   TzLangConv(const std::string& fileName, TByteSpan content);
 
   // Appends one binding, as it comes.

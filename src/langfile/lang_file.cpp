@@ -68,6 +68,7 @@ TzLangFile::TzLangFile(const std::string& fileName, TDeferLoad) : FFileName(Expa
 TzLangFile::TzLangFile(const std::string& fileName) : TzLangFile(fileName, TDeferLoad{}) { Load(); }
 
 TzLangFile::TzLangFile(const std::string& fileName, TByteSpan content) : TzLangFile(fileName, TDeferLoad{}) {
+  FFileName = fileName;
   FIsNew = false;
   LoadFromBytes(content);
 }

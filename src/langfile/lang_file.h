@@ -153,8 +153,10 @@ class TzLangFile {
   // Raises "Not a language file or old version (1.1)" for a file that does
   // not begin with "LF", and EReadError for a damaged one.
   explicit TzLangFile(const std::string& fileName);
-  // Reads Content as if it were the bytes of the file FileName; touches no
-  // file. An empty content gives a new model.
+  // Reads Content as if it were the bytes of the file FileName, which is
+  // taken as it stands (the caller normalises it, if it is to be saved
+  // under it) and named in the messages; touches no file. An empty content
+  // gives a new model.
   TzLangFile(const std::string& fileName, TByteSpan content);
   virtual ~TzLangFile() = default;
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include <string>
 
 #include "platform/errors.h"
@@ -191,15 +189,26 @@ TEST(LangDumpTest, FailuresNameTheFault) {
   TTempDir dir;
   EXPECT_THROW(DumpLangFile(dir / "Missing.lng", TDumpFormat::Text), EFOpenError);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
-  const TBytes cut = AsBytes(OldFile({{1, 0}, {2, 4}}, std::string("abc\0de", 6)));
-  try {
-    DumpLangFile("Cut.lng", cut, TDumpFormat::Json, 1252);
-    ADD_FAILURE() << "no exception";
-  } catch (const EReadError& e) {
-    // Windows lower-cases a language file's name.
-    std::string message = e.Message();
-    for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_NE(message.find("cut.lng"), std::string::npos) << e.Message();
+  // The file is named as it was given: no directory put before it, no
+  // ".lng" after it, no letter case changed.
+  const struct {
+    const char* Name;
+    TBytes Content;
+    const char* Message;
+  } damaged[] = {
+      {"Cut.lng", AsBytes(OldFile({{1, 0}, {2, 4}}, std::string("abc\0de", 6))),
+       "The string pool of Cut.lng ends without the zero byte of the text of entry 2 (identifier 2), which begins "
+       "at offset 4"},
+      {"Form1.dfm", ReadBytes(DataPath("forms/Form1.dfm")),
+       "The identifier table of Form1.dfm ends after 443 of its 2815 entries"},
+  };
+  for (const auto& c : damaged) {
+    try {
+      DumpLangFile(c.Name, c.Content, TDumpFormat::Json, 1252);
+      ADD_FAILURE() << c.Name << ": no exception";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
   }
   WriteBytes(dir / "Example.lng", ReadBytes(DataPath("lang/Example.lng")));
   EXPECT_NE(DumpLangFile(dir / "Example.lng", TDumpFormat::Text).find("  5 at 6: \"World\"\n"), std::string::npos);

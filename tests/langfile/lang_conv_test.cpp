@@ -288,7 +288,7 @@ TEST(LangConvTest, RefusesADamagedOldFile) {
       TzLangConv conv("/f/old.lng", c.Bytes);
       ADD_FAILURE() << "read";
     } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message(), test::WithModelNames(c.Expected));
+      EXPECT_EQ(e.Message(), c.Expected);
     }
   }
 }

@@ -199,7 +199,7 @@ TEST(LangFileEditTest, RefusesToSaveWhatTheLayoutCannotHold) {
       file.SaveToBytes();
       ADD_FAILURE() << "saved";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), test::WithModelNames(c.Expected));
+      EXPECT_EQ(e.Message(), c.Expected);
     }
   }
   // Saving to disk refuses the same way and leaves the file as it was.
@@ -255,8 +255,8 @@ TEST(LangFileEditTest, SaveToAFileThatCannotBeWrittenIsRefused) {
       lost.Save();
       ADD_FAILURE() << "saved";
     } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message(),
-                "Cannot create file " + test::ModelName(dir / "gone/x.lng") + ": its directory does not exist");
+      // A model read from bytes keeps the name it was given.
+      EXPECT_EQ(e.Message(), "Cannot create file " + (dir / "gone/x.lng") + ": its directory does not exist");
     }
     EXPECT_FALSE(lost.IsNew());
     EXPECT_EQ(lost.Idents()[1].Offset, 6);
@@ -269,7 +269,7 @@ TEST(LangFileEditTest, SaveToAFileThatCannotBeWrittenIsRefused) {
     try {
       file.Save();
     } catch (const EFCreateError& e) {
-      return e.Message() == "Cannot create file " + test::ModelName(path) + ": it is read-only" ? 0 : 2;
+      return e.Message() == "Cannot create file " + path + ": it is read-only" ? 0 : 2;
     }
     return 1;
   });

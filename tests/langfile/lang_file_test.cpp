@@ -344,7 +344,7 @@ TEST(LangFileTest, DamagedFilesSayWhatIsWrongAndWhere) {
       TzLangFile file("/f/x.lng", c.Bytes);
       ADD_FAILURE() << "read";
     } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message(), test::WithModelNames(c.Expected));
+      EXPECT_EQ(e.Message(), c.Expected);
     }
   }
 }

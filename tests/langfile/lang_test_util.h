@@ -29,27 +29,14 @@ inline std::string ModelCase(std::string name) {
   return name;
 }
 
-// The name a model gives Path, which ends in ".lng" and has a directory part
-// ("/" here, "\" or ":" on Windows, where any other name gets the current
-// directory and a "\" in front).
+// The name a model read from a file gives Path, which ends in ".lng" and
+// has a directory part ("/" here, "\" or ":" on Windows, where any other
+// name gets the current directory and a "\" in front).
 inline std::string ModelName(const std::string& path) {
 #ifdef _WIN32
   if (path.find_first_of("\\:") == std::string::npos) return GetCurrentDir() + "\\" + ModelCase(path);
 #endif
   return ModelCase(path);
-}
-
-// Text with every name "/f/....lng" in it (the in-memory models of the tests)
-// replaced by the name the model gives it.
-inline std::string WithModelNames(std::string text) {
-  for (size_t at = text.find("/f/"); at != std::string::npos; at = text.find("/f/", at)) {
-    const size_t end = text.find(".lng", at);
-    if (end == std::string::npos) break;
-    const std::string name = ModelName(text.substr(at, end + 4 - at));
-    text.replace(at, end + 4 - at, name);
-    at += name.size();
-  }
-  return text;
 }
 
 // Damage helpers: a copy of Bytes with one change.
