@@ -261,7 +261,7 @@ int UsageError(const std::string& error, std::ostream& err) {
 
 int Failed(const std::exception& error, std::ostream& out, std::ostream& err) {
   out.flush();
-  err << ErrorMessageText(error.what()) << '\n';
+  err << "orvconv: " << ErrorMessageText(error.what()) << '\n';
   return kExitRunFailed;
 }
 

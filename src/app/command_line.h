@@ -36,7 +36,8 @@ int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::i
 int UsageError(const std::string& error, std::ostream& err);
 
 // Prints the message of a failed run or command to Err, after what was
-// written to Out; gives kExitRunFailed.
+// written to Out, as the window's error box shows it, after "orvconv: ";
+// gives kExitRunFailed.
 int Failed(const std::exception& error, std::ostream& out, std::ostream& err);
 
 }  // namespace orv

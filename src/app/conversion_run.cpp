@@ -8,9 +8,11 @@
 #include <set>
 #include <system_error>
 
+#include "app/error_text.h"
 #include "app/in_order.h"
 #include "formpass/form_converter.h"
 #include "formpass/strip_ext.h"
+#include "formpass/text_saved_form.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
 #include "langfile/lang_layout.h"
@@ -103,7 +105,7 @@ TCutForm CutOneForm(const std::string& fileName) {
     form.Cut = converter.CutFormFile(form.Read, form.Entries);
     form.Lines = std::move(lines.Lines);
   } catch (...) {
-    form.Error = std::current_exception();
+    form.Error = NameFileInError({fileName, std::string(), IsTextFormFile(form.Read)});
   }
   return form;
 }
@@ -167,7 +169,7 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
       AddBindingsToLang(lang, std::move(read), *table, e.Message());
     }
   } catch (...) {
-    lang.Error = std::current_exception();
+    lang.Error = NameFileInError({fileName, ExpandLangFileName(fileName)});
   }
   return lang;
 }

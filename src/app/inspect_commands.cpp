@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/error_text.h"
 #include "app/form_text_commands.h"
 #include "app/lang_dump.h"
 #include "app/option_parser.h"
@@ -87,20 +88,32 @@ TByteSpan BytesOf(const std::string& text) {
   return TByteSpan(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// What Command makes of File, read from disk or from In: the dump, or the
+// bytes to write. A failure names the file.
+std::string ReadAndConvert(const std::string& command, const std::string& file, bool json, std::istream& in) {
+  const std::string name = file == kStandardStream ? "standard input" : file;
+  try {
+    const TBytes input = ReadInput(file, in);
+    if (command == "dump")
+      return DumpLangFile(name, input, json ? TDumpFormat::Json : TDumpFormat::Text, AnsiCodePage());
+    if (command == "form2text") return FormFileToText(input);
+    const TBytes form = TextFormToFormFile(input, AnsiCodePage());
+    return std::string(form.begin(), form.end());
+  } catch (...) {
+    std::rethrow_exception(NameFileInError({name, std::string(), command == "text2form"}));
+  }
+}
+
 // Runs Command on Files, which it has checked; gives the exit status.
 int RunOnFiles(const std::string& command, const std::vector<std::string>& files, bool json, std::istream& in,
                std::ostream& out, std::ostream& err) {
   const std::string& file = files[0];
   try {
-    const TBytes input = ReadInput(file, in);
-    if (command == "dump") {
-      const std::string name = file == kStandardStream ? "standard input" : file;
-      out << DumpLangFile(name, input, json ? TDumpFormat::Json : TDumpFormat::Text, AnsiCodePage());
-    } else if (command == "form2text") {
-      WriteOutput(files.size() == 2 ? files[1] : kStandardStream, BytesOf(FormFileToText(input)), out);
-    } else {
-      WriteOutput(files.size() == 2 ? files[1] : file, TextFormToFormFile(input, AnsiCodePage()), out);
-    }
+    const std::string result = ReadAndConvert(command, file, json, in);
+    if (command == "dump")
+      out << result;
+    else
+      WriteOutput(files.size() == 2 ? files[1] : command == "form2text" ? kStandardStream : file, BytesOf(result), out);
     out.flush();
     return kExitSuccess;
   } catch (const std::exception& e) {

@@ -51,7 +51,13 @@ std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::str
       TTextRange range;
       range.StartLine = parser.Line();
       range.StartColumn = parser.TokenStart();
-      ReadLangProps(parser, entries);
+      try {
+        ReadLangProps(parser, entries);
+      } catch (Exception& e) {
+        // The token that is not what an item holds.
+        e.SetPlace(parser.Line() + 1, parser.TokenStart());
+        throw;
+      }
       range.EndLine = parser.Line();
       range.EndColumn = parser.TokenStart();
       ranges.push_back(range);

@@ -93,7 +93,8 @@ class TFormConverter {
   int CutFormText(std::vector<std::string>& lines, TBindingList& entries);
 
   // The walk of CutFormText without the cut: the ranges it would cut, in
-  // text order.
+  // text order. An error in a LangProps collection carries the line and
+  // column of the token it stopped at (Exception::Line, counted from 1).
   std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TBindingList& entries);
 
   // Reads one LangProps collection. On entry the parser's current token is

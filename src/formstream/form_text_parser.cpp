@@ -11,6 +11,12 @@
 
 namespace orv {
 
+EParserError::EParserError(int32_t line, int32_t column, std::string detail)
+    : Exception("Syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + detail),
+      FDetail(std::move(detail)) {
+  SetPlace(line, column);
+}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -59,8 +65,7 @@ class TFormTextParser {
         ++line;
         lineStart = i + 1;
       }
-    throw EParserError("Syntax error at line " + std::to_string(line) + ", column " +
-                       std::to_string(pos - lineStart + 1) + ": " + what);
+    throw EParserError(line, static_cast<int32_t>(pos - lineStart + 1), what);
   }
   [[noreturn]] void Error(const std::string& what) const { ErrorAt(FPos, what); }
 

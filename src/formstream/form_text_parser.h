@@ -22,10 +22,16 @@
 
 namespace orv {
 
-// A form text that cannot be read; the message names the line and column.
+// A form text that cannot be read: "Syntax error at line 12, column 3:
+// <what is wrong>". The line and column are its place (Exception::Line);
+// Detail is what is wrong.
 class EParserError : public Exception {
  public:
-  using Exception::Exception;
+  EParserError(int32_t line, int32_t column, std::string detail);
+  const std::string& Detail() const noexcept { return FDetail; }
+
+ private:
+  std::string FDetail;
 };
 
 void ParseFormText(std::string_view text, TFormHandler& handler);

@@ -16,9 +16,23 @@ class Exception : public std::exception {
   explicit Exception(std::string message) : FMessage(std::move(message)) {}
   const char* what() const noexcept override { return FMessage.c_str(); }
   const std::string& Message() const noexcept { return FMessage; }
+  // Rewords the message and keeps the class: a caller that knows more than
+  // the raiser (which file it was reading) says so.
+  void SetMessage(std::string message) { FMessage = std::move(message); }
+
+  // Where in a text the fault lies, when the raiser knows it: line and
+  // column, both counted from 1; 0 when not known.
+  int32_t Line() const noexcept { return FLine; }
+  int32_t Column() const noexcept { return FColumn; }
+  void SetPlace(int32_t line, int32_t column) {
+    FLine = line;
+    FColumn = column;
+  }
 
  private:
   std::string FMessage;
+  int32_t FLine = 0;
+  int32_t FColumn = 0;
 };
 
 // "Cannot open file %s": a file could not be opened for reading.

@@ -157,7 +157,7 @@ TEST(CommandLineTest, FailurePrintsTheWindowsMessageText) {
     const TResult result = Invoke(run, c.args);
     EXPECT_EQ(result.Status, kExitRunFailed) << c.name;
     EXPECT_EQ(result.Out, "") << c.name;
-    EXPECT_EQ(result.Err, "Cannot create file l/Old.lng.\n") << c.name;
+    EXPECT_EQ(result.Err, "orvconv: Cannot create file l/Old.lng.\n") << c.name;
   }
 }
 
@@ -388,7 +388,7 @@ TEST(CommandLineTest, QuietPrintsTheSummaryAlone) {
   failing.Failure = "Cannot create file l/Old.lng";
   const TResult result = Invoke(failing, {"-q", "--source", "s", "--lang", "l"});
   EXPECT_EQ(result.Status, kExitRunFailed);
-  EXPECT_EQ(result.Err, "Cannot create file l/Old.lng.\n");
+  EXPECT_EQ(result.Err, "orvconv: Cannot create file l/Old.lng.\n");
 }
 
 // A directory may be named like an option: after --source it is a value.

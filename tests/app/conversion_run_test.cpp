@@ -253,32 +253,37 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
   struct Case {
     const char* name;
     std::function<void(TProject&)> spoil;
-    std::string message;  // the start of the message
+    // The start of the message; "{src}" stands for the source directory with
+    // the separator after it, "{model}" for the name of lang/Zz.lng as the
+    // language file normalises it.
+    std::string message;
     bool unprivileged;
   } cases[] = {
       {"damaged language file",
-       [](TProject& p) { WriteBytes(p.Lang() + "/Zz.lng", std::string("\x05\x00\x01\x00\x00", 5)); }, "", false},
+       [](TProject& p) { WriteBytes(p.Lang() + "/Zz.lng", std::string("\x05\x00\x01\x00\x00", 5)); },
+       "The identifier table of {model} ", false},
       {"directory named like a language file", [](TProject& p) { fs::create_directory(p.Lang() + "/Zz.lng"); },
-       "Cannot create file ", false},
+       "Cannot create file {model}", false},
       {"read-only language file",
        [](TProject& p) {
          p.AddLang("lang/Order.lng", "Zz.lng");
          p.OpenToEveryone();
          ::chmod((p.Lang() + "/Zz.lng").c_str(), 0444);
        },
-       "Cannot create file ", true},
+       "Cannot create file {model}", true},
       // A form file in text form is converted; a text that is no form is not.
       {"form file that is neither form",
        [](TProject& p) { WriteBytes(p.Source() + "/Zz.dfm", std::string("objects Zz: TForm\r\nend\r\n")); },
-       "Invalid stream format", false},
-      {"truncated form file", [](TProject& p) { p.AddForm("forms-extra/Truncated.dfm", "Zz.dfm"); }, "", false},
+       "{src}Zz.dfm: Invalid stream format", false},
+      {"truncated form file", [](TProject& p) { p.AddForm("forms-extra/Truncated.dfm", "Zz.dfm"); },
+       "{src}Zz.dfm: Invalid stream format: ", false},
       {"read-only form file with bindings",
        [](TProject& p) {
          p.AddForm("forms/Form3.dfm", "Zz.dfm");
          p.OpenToEveryone();
          ::chmod((p.Source() + "/Zz.dfm").c_str(), 0444);
        },
-       "Cannot create file ", true},
+       "Cannot create file {src}Zz.dfm", true},
       {"LangProps item with a third property",
        [](TProject& p) {
          WriteBytes(p.Source() + "/Zz.dfm", TextToFormFile("object Zz: TForm\r\n"
@@ -290,7 +295,7 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
                                                            "    end>\r\n"
                                                            "end\r\n"));
        },
-       "Not a right Collecltion object", false},
+       "{src}Zz.dfm: Not a right Collecltion object", false},
       {"identifier that is no number",
        [](TProject& p) {
          WriteBytes(p.Source() + "/Zz.dfm", TextToFormFile("object Zz: TForm\r\n"
@@ -301,9 +306,9 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
                                                            "    end>\r\n"
                                                            "end\r\n"));
        },
-       "''twelve'' is not a valid integer value", false},
+       "{src}Zz.dfm: ''twelve'' is not a valid integer value", false},
       {"directory named like a form file", [](TProject& p) { fs::create_directory(p.Source() + "/Zz.dfm"); },
-       "Cannot open file ", false},
+       "Cannot open file {src}Zz.dfm", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,13 +319,19 @@ TEST(ConversionRunTest, FailingRunWritesNothing) {
     c.spoil(project);
     if (!c.unprivileged) project.OpenToEveryone();
     const TSnapshot before = Snapshot(project.Root());
+    std::string start = c.message;
+    const std::string model = ExpandLangFileName(project.Lang() + kPathDelim + "Zz.lng");
+    for (const auto& [mark, text] : {std::pair{"{src}", project.Source() + kPathDelim}, std::pair{"{model}", model}}) {
+      if (const size_t at = start.find(mark); at != std::string::npos)
+        start.replace(at, std::string_view(mark).size(), text);
+    }
 
     auto attempt = [&]() -> int {
       TConversionRun run;
       try {
         run.Run(project.Source(), project.Lang(), nullptr);
       } catch (const Exception& e) {
-        if (e.Message().rfind(c.message, 0) != 0 || e.Message().empty()) {
+        if (e.Message().rfind(start, 0) != 0) {
           ADD_FAILURE() << "message: " << e.Message();
           return 2;
         }

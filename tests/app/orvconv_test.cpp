@@ -187,7 +187,7 @@ TEST(OrvconvTest, RefusesAFifoWithoutWaiting) {
     const TSnapshot before = Snapshot(project.Root());
     const TOutcome outcome = RunOrvconv(c.args, "", limited);
     EXPECT_EQ(outcome.Status, 1);
-    EXPECT_EQ(outcome.Err, c.message + ".\n");
+    EXPECT_EQ(outcome.Err, "orvconv: " + c.message + ".\n");
     EXPECT_EQ(Snapshot(project.Root()), before);
     fs::remove(c.fifo);
   }
@@ -212,7 +212,7 @@ TEST(OrvconvTest, RunsAtOnceKeepOutOfEachOther) {
     const TSnapshot before = Snapshot(project.Root());
     const TOutcome stopped = RunOrvconv(runArgs(project, project));
     EXPECT_EQ(stopped.Status, 1);
-    EXPECT_EQ(stopped.Err, "Cannot create file " + lang + ": another run of the convertor holds it.\n");
+    EXPECT_EQ(stopped.Err, "orvconv: Cannot create file " + lang + ": another run of the convertor holds it.\n");
     EXPECT_EQ(Snapshot(project.Root()), before);
 
     std::thread letGo([&] {
@@ -269,7 +269,7 @@ TEST(OrvconvTest, DryRunCreatesNoDanglingLinksTarget) {
   const TSnapshot before = Snapshot(project.Root());
   const TOutcome dry = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "--dry-run"});
   EXPECT_EQ(dry.Status, 1);
-  EXPECT_EQ(dry.Err, "Cannot open file " + project.Lang() + "/Ghost.lng: it is a link to " +
+  EXPECT_EQ(dry.Err, "orvconv: Cannot open file " + project.Lang() + "/Ghost.lng: it is a link to " +
                          (elsewhere / "Ghost.target") + ", which does not exist.\n");
   EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
   EXPECT_EQ(Snapshot(project.Root()), before);
@@ -316,7 +316,12 @@ TEST(OrvconvTest, DumpOfEveryLayout) {
   }
   const TOutcome missing = RunOrvconv({"dump", dir / "Missing.lng"});
   EXPECT_EQ(missing.Status, 1);
-  EXPECT_EQ(missing.Err, "Cannot open file " + (dir / "Missing.lng") + ": No such file or directory.\n");
+  EXPECT_EQ(missing.Err, "orvconv: Cannot open file " + (dir / "Missing.lng") + ": No such file or directory.\n");
+  // A file of another kind is named as it was given.
+  const std::string form = DataPath("forms/Form1.dfm");
+  const TOutcome notLang = RunOrvconv({"dump", form});
+  EXPECT_EQ(notLang.Status, 1);
+  EXPECT_EQ(notLang.Err, "orvconv: The identifier table of " + form + " ends after 443 of its 2815 entries.\n");
   EXPECT_EQ(RunOrvconv({"dump"}).Status, 2);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
 }
@@ -421,7 +426,7 @@ TEST(OrvconvTest, BackupHoldsEveryOriginalByte) {
   const TOutcome refused =
       RunOrvconv({"--source", second.Source(), "--lang", second.Lang(), "--backup", second / "file/b"});
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_EQ(refused.Err, "Cannot create file " + (second / "file/b") + ".\n");
+  EXPECT_EQ(refused.Err, "orvconv: Cannot create file " + (second / "file/b") + ".\n");
   EXPECT_EQ(Snapshot(second.Root()), before);
 }
 
