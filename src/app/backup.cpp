@@ -50,7 +50,8 @@ std::vector<TBackupCopy> MakeBackups(const std::string& dir, const std::vector<T
   if (!DirectoryExists(dir)) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec || !DirectoryExists(dir)) throw EFCreateError(dir);
+    if (ec) throw EFCreateError(dir, ec.message());
+    if (!DirectoryExists(dir)) throw EFCreateError(dir, "it is not a directory");
   }
 
   const auto isUserFile = [&](const std::string& path) {

@@ -220,6 +220,10 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
       {.Name = "rename refused by the file system",
        .Faults = [](const TCaseProject&) { FileFaults().FailRenameAfter = 0; },
        .Message = "Cannot create file {lang}/Example.lng: Input/output error"},
+      {.Name = "backup directory below a file",
+       .Spoil = [](const TCaseProject& p) { WriteBytes(p / "notes.txt", std::string("x")); },
+       .Message = "Cannot create file {root}/notes.txt/backup: Not a directory",
+       .Backup = true},
       // Held by another run: the row comes with the locks between runs.
   };
   for (const TFailureCase& c : cases) {

@@ -426,7 +426,7 @@ TEST(OrvconvTest, BackupHoldsEveryOriginalByte) {
   const TOutcome refused =
       RunOrvconv({"--source", second.Source(), "--lang", second.Lang(), "--backup", second / "file/b"});
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_EQ(refused.Err, "orvconv: Cannot create file " + (second / "file/b") + ".\n");
+  EXPECT_EQ(refused.Err, "orvconv: Cannot create file " + (second / "file/b") + ": Not a directory.\n");
   EXPECT_EQ(Snapshot(second.Root()), before);
 }
 
