@@ -121,83 +121,118 @@ class TJsonDumpWriter : public TDumpWriter {
   using TDumpWriter::TDumpWriter;
 
   void Begin(const std::string& fileName, const std::string& layout, int32_t offsetSize) override {
-    // A file name is shown as the system gives it: UTF-8 as it is, other
-    // bytes as the code page reads them.
-    FOut += "{\"file\": " + JsonString(IsUtf8(fileName) ? fileName : Decode(fileName));
-    FOut += ", \"layout\": " + JsonString(Decode(layout));
-    if (offsetSize) FOut += ", \"offsetSize\": " + std::to_string(offsetSize);
-    FOut += ", \"codePage\": " + std::to_string(FCodePage);
+    FJson.BeginObject();
+    FJson.StringMember("file", FileNameAsUtf8(fileName, FCodePage));
+    FJson.StringMember("layout", Decode(layout));
+    if (offsetSize) {
+      FJson.NumberMember("offsetSize", offsetSize);
+    }
+    FJson.NumberMember("codePage", FCodePage);
   }
   void BeginHeader() override {
-    FOut += ",\n \"header\": {";
-    FFirst = true;
+    FJson.BreakLine(1);
+    FJson.Key("header");
+    FJson.BeginObject();
   }
-  void Text(const char* name, std::string_view text) override { Field(name, JsonString(Decode(text))); }
-  void Number(const char* name, int64_t value, int) override { Field(name, std::to_string(value)); }
+  void Text(const char* name, std::string_view text) override {
+    Field(name);
+    FJson.String(Decode(text));
+  }
+  void Number(const char* name, int64_t value, int) override {
+    Field(name);
+    FJson.Number(value);
+  }
   void Texts(const char* name, const std::string* texts, size_t count) override {
-    std::string list = "[";
-    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + JsonString(Decode(texts[i]));
-    Field(name, list + "]");
+    Field(name);
+    FJson.BeginArray();
+    for (size_t i = 0; i < count; ++i) FJson.String(Decode(texts[i]));
+    FJson.EndArray();
   }
   void Numbers(const char* name, const int32_t* values, size_t count) override {
-    std::string list = "[";
-    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + std::to_string(values[i]);
-    Field(name, list + "]");
+    Field(name);
+    FJson.BeginArray();
+    for (size_t i = 0; i < count; ++i) FJson.Number(values[i]);
+    FJson.EndArray();
   }
-  void EndHeader() override { FOut += "}"; }
+  void EndHeader() override { FJson.EndObject(); }
   void Fonts(uint8_t lead, const std::vector<TzFontItem>& fonts) override {
-    FOut += ",\n \"fontLead\": " + std::to_string(lead) + ",\n \"fonts\": [";
-    for (size_t i = 0; i < fonts.size(); ++i) {
-      FOut += std::string(i ? ", " : "") + "{\"name\": " + JsonString(Decode(fonts[i].Name)) +
-              ", \"wordData\": " + std::to_string(fonts[i].WordData) +
-              ", \"byteData\": " + std::to_string(fonts[i].ByteData) + "}";
+    FJson.BreakLine(1);
+    FJson.NumberMember("fontLead", lead);
+    FJson.BreakLine(1);
+    FJson.Key("fonts");
+    FJson.BeginArray();
+    for (const TzFontItem& font : fonts) {
+      FJson.BeginObject();
+      FJson.StringMember("name", Decode(font.Name));
+      FJson.NumberMember("wordData", font.WordData);
+      FJson.NumberMember("byteData", font.ByteData);
+      FJson.EndObject();
     }
-    FOut += "]";
+    FJson.EndArray();
   }
   void Strings(const std::vector<std::string>& strings) override {
-    FOut += ",\n \"strings\": [";
-    for (size_t i = 0; i < strings.size(); ++i) FOut += (i ? ", " : "") + JsonString(Decode(strings[i]));
-    FOut += "]";
+    FJson.BreakLine(1);
+    FJson.Key("strings");
+    FJson.BeginArray();
+    for (const std::string& text : strings) FJson.String(Decode(text));
+    FJson.EndArray();
   }
   void Properties(const TzLangProps& props) override {
-    FOut += ",\n \"properties\": [";
+    FJson.BreakLine(1);
+    FJson.Key("properties");
+    FJson.BeginArray();
     for (int32_t g = 0; g < props.GroupCount(); ++g) {
-      FOut += std::string(g ? ",\n  " : "\n  ") + "{\"group\": " + JsonString(Decode(props.GroupName(g))) +
-              ", \"items\": [";
-      bool first = true;
+      FJson.BreakLine(2);
+      FJson.BeginObject();
+      FJson.StringMember("group", Decode(props.GroupName(g)));
+      FJson.Key("items");
+      FJson.BeginArray();
       for (const TzPropItem& item : props.GetGroup(g)) {
-        FOut += std::string(first ? "" : ", ") + "{\"name\": " + JsonString(Decode(item.Name)) +
-                ", \"ident\": " + std::to_string(item.Ident) + "}";
-        first = false;
+        FJson.BeginObject();
+        FJson.StringMember("name", Decode(item.Name));
+        FJson.NumberMember("ident", item.Ident);
+        FJson.EndObject();
       }
-      FOut += "]}";
+      FJson.EndArray();
+      FJson.EndObject();
     }
-    FOut += "]";
+    FJson.EndArray();
   }
-  void OldTextSize(size_t size) override { FOut += ",\n \"oldTextSize\": " + std::to_string(size); }
+  void OldTextSize(size_t size) override {
+    FJson.BreakLine(1);
+    FJson.NumberMember("oldTextSize", static_cast<int64_t>(size));
+  }
   void BeginIdents(size_t) override {
-    FOut += ",\n \"identifiers\": [";
-    FFirst = true;
+    FJson.BreakLine(1);
+    FJson.Key("identifiers");
+    FJson.BeginArray();
   }
   void Ident(uint16_t ident, int64_t offset, std::string_view text, int32_t tag) override {
-    FOut += std::string(FFirst ? "\n  " : ",\n  ") + "{\"ident\": " + std::to_string(ident) +
-            ", \"offset\": " + std::to_string(offset) + ", \"text\": " + JsonString(Decode(text));
-    if (tag >= 0) FOut += ", \"tag\": " + std::to_string(tag);
-    FOut += "}";
-    FFirst = false;
+    FJson.BreakLine(2);
+    FJson.BeginObject();
+    FJson.NumberMember("ident", ident);
+    FJson.NumberMember("offset", offset);
+    FJson.StringMember("text", Decode(text));
+    if (tag >= 0) {
+      FJson.NumberMember("tag", tag);
+    }
+    FJson.EndObject();
   }
-  std::string End() override { return std::move(FOut) + "]}\n"; }
+  std::string End() override {
+    FJson.EndArray();
+    FJson.EndObject();
+    return FJson.Take() + "\n";
+  }
 
  private:
-  void Field(const char* name, const std::string& value) {
+  // The header's fields under their names with a small first letter.
+  void Field(const char* name) {
     std::string key(name);
     if (!key.empty()) key[0] = LowerAscii(key[0]);
-    FOut += std::string(FFirst ? "" : ", ") + "\"" + key + "\": " + value;
-    FFirst = false;
+    FJson.Key(key);
   }
 
-  std::string FOut;
-  bool FFirst = true;
+  TJsonWriter FJson;
 };
 
 std::string OneChar(char c) { return c ? std::string(1, c) : std::string(); }
@@ -239,64 +274,6 @@ void DumpHeader(TDumpWriter& writer, const TzLangFile& file) {
 }
 
 }  // namespace
-
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (size_t i = 0; i < utf8.size();) {
-    const size_t length = Utf8SequenceLength(utf8, i);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-      ++i;
-      continue;
-    }
-    if (length == 2 && static_cast<unsigned char>(utf8[i]) == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
-      // The control characters U+0080 to U+009F, which a terminal may act on.
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned char>(utf8[i + 1]));
-      out += buffer;
-      i += length;
-      continue;
-    }
-    if (length > 1) {
-      out.append(utf8.substr(i, length));
-      i += length;
-      continue;
-    }
-    const char ch = utf8[i++];
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned char>(ch));
-          out += buffer;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::string DumpLangFile(const std::string& fileName, TByteSpan content, TDumpFormat format, uint32_t codePage) {
   std::unique_ptr<TDumpWriter> writer;

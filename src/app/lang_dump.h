@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/json_writer.h"
 #include "platform/bytes.h"
 
 namespace orv {
@@ -63,9 +64,5 @@ std::string DumpLangFile(const std::string& fileName, TByteSpan content, TDumpFo
 // The same for a file on disk, read without being created or changed
 // (EFOpenError when it cannot be opened), in the system's ANSI code page.
 std::string DumpLangFile(const std::string& fileName, TDumpFormat format);
-
-// Text as a JSON string in double quotes, with the escapes above; Text is
-// UTF-8 (a byte that is not part of UTF-8 shows as U+FFFD).
-std::string JsonString(std::string_view utf8);
 
 }  // namespace orv

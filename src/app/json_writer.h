@@ -1,0 +1,72 @@
+#pragma once
+
+// JSON for programs, written as text from the first character to the last:
+// the dump of a language file (lang_dump.h) and the report of a run
+// (run_report.h) are written with it.
+//
+// A value goes after the member name given to Key, or into the array that
+// is open. Items are separated by ", ", or by "," and a line break with the
+// indentation BreakLine asks for:
+//
+//   TJsonWriter json;
+//   json.BeginObject();
+//   json.Key("file");
+//   json.String("Main.lng");        {"file": "Main.lng",
+//   json.BreakLine(1);
+//   json.Key("identifiers");         "identifiers": [
+//   json.BeginArray();
+//   json.BreakLine(2);
+//   json.Number(12);                   12]}
+//   json.EndArray();
+//   json.EndObject();
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// Text as a JSON string in double quotes. Text is UTF-8; a byte that is not
+// part of UTF-8 shows as U+FFFD. '"', '\' and the control characters (U+0000
+// to U+001F, U+007F to U+009F) are escaped.
+std::string JsonString(std::string_view utf8);
+
+// A file name as the system gives it, as UTF-8: a name in UTF-8 as it is,
+// other bytes as the code page reads them.
+std::string FileNameAsUtf8(std::string_view name, uint32_t codePage);
+
+class TJsonWriter {
+ public:
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  // The name of the member whose value comes next.
+  void Key(std::string_view name);
+  void String(std::string_view utf8);
+  void Number(int64_t value);
+  void Bool(bool value);
+  // A member of the open object: Key, then the value.
+  void StringMember(std::string_view name, std::string_view utf8);
+  void NumberMember(std::string_view name, int64_t value);
+  void BoolMember(std::string_view name, bool value);
+  // Puts the next member or element on a line of its own, after Indent blanks.
+  void BreakLine(int indent) { FBreak = indent; }
+
+  // The text written so far; the writer is empty again.
+  std::string Take();
+
+ private:
+  // Separates an item from the one before it in the open object or array.
+  void BeginItem();
+  void Open(char bracket);
+  void Close(char bracket);
+
+  std::string FOut;
+  std::vector<bool> FEmpty;  // for each open object or array: nothing in it yet
+  bool FAfterKey = false;
+  int FBreak = -1;
+};
+
+}  // namespace orv
