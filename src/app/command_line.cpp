@@ -9,6 +9,7 @@
 #include "app/error_text.h"
 #include "app/inspect_commands.h"
 #include "app/option_parser.h"
+#include "platform/code_page.h"
 #include "platform/errors.h"
 #include "platform/interrupts.h"
 #include "platform/text.h"
@@ -40,6 +41,9 @@ constexpr const char* kDescription =
     "                        its own name (NAME.~1~, ... when that would overwrite\n"
     "                        another file); --backup=DIR is the same\n"
     "  -q, --quiet           print errors and the summary line only\n"
+    "      --json            print the report as one JSON object for programs: the\n"
+    "                        files, their bindings, what changes, what is left\n"
+    "                        alone and why, the backups\n"
     "  -h, --help            show this text\n"
     "  -V, --version         show the version and what the program converts\n"
     "\n"
@@ -98,6 +102,7 @@ struct TOptions {
   bool DryRun = false;
   bool Recursive = false;
   bool Quiet = false;
+  bool Json = false;
   bool Help = false;
   bool Version = false;
 };
@@ -112,6 +117,7 @@ constexpr TOptionRule kRunOptions[] = {
     {"backup", 0, "a directory"},
     {"dry-run", 'n', nullptr},
     {"quiet", 'q', nullptr},
+    {"json", 0, nullptr},
     {"help", 'h', nullptr},
     {"version", 'V', nullptr},
 };
@@ -160,6 +166,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
       options.DryRun = true;
     else if (name == "quiet")
       options.Quiet = true;
+    else if (name == "json")
+      options.Json = true;
     else if (name == "help")
       options.Help = true;
     else
@@ -224,7 +232,10 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     runner.SetRecursive(options.Recursive);
     const TRunReport report = options.DryRun ? runner.Check(options.SourceDirs, *options.LangDir)
                                              : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
-    PrintReport(report, options.DryRun, options.Quiet, out);
+    if (options.Json)
+      out << RunReportJson(report, options.DryRun, AnsiCodePage());
+    else
+      PrintReport(report, options.DryRun, options.Quiet, out);
     return kExitSuccess;
   } catch (const EInterrupted& e) {
     // Said like any failure; the caller then ends as the request asks.

@@ -2,10 +2,11 @@
 
 // The command line twin of the window:
 //
-//   orvconv --source DIR --lang DIR [--dry-run] [--backup-dir DIR] [--quiet]
+//   orvconv --source DIR --lang DIR [--dry-run] [--backup-dir DIR] [--quiet] [--json]
 //
 // performs exactly the run of one press of "Convert" and prints a line per
-// file and a summary; --dry-run performs the check alone and writes nothing;
+// file and a summary, or with --json the report as JSON (run_report.h);
+// --dry-run performs the check alone and writes nothing;
 // --backup-dir copies the files to be rewritten first (backup.h). The
 // inspection commands dump, form2text and text2form are inspect_commands.h;
 // "orvconv help [COMMAND]" shows the help of the program or of a command.

@@ -218,7 +218,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
     CheckInterrupt();
     TFormWork work{std::move(cut.Held), std::move(cut.Read), std::move(cut.Cut), std::move(cut.Entries)};
-    TFormFileReport form{fileName, work.Entries.size(), work.Cut != work.Read};
+    TFormFileReport form{fileName, work.Entries.size(), work.Cut != work.Read, work.Entries};
     entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
     if (form.Changes) {
       CheckReplaceable(fileName);

@@ -1,5 +1,7 @@
 #include "app/run_report.h"
 
+#include "app/json_writer.h"
+#include "platform/code_page.h"
 #include "platform/text.h"
 
 namespace orv {
@@ -39,6 +41,88 @@ std::string SummaryLine(const TRunReport& report, bool dryRun) {
             " of an unfinished run removed";
   }
   return line;
+}
+
+namespace {
+
+// The member Name of the report: an array of one object per item, each on a
+// line of its own, its members written by WriteMembers.
+template <class TItem, class TWriteMembers>
+void ObjectListJson(TJsonWriter& json, std::string_view name, const std::vector<TItem>& items,
+                    TWriteMembers writeMembers) {
+  json.BreakLine(1);
+  json.Key(name);
+  json.BeginArray();
+  for (const TItem& item : items) {
+    json.BreakLine(2);
+    json.BeginObject();
+    writeMembers(item);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  ObjectListJson(json, "formFiles", report.FormFiles, [&](const TFormFileReport& form) {
+    json.StringMember("file", FileNameAsUtf8(form.FileName, codePage));
+    json.BoolMember("rewrite", form.Changes);
+    json.BreakLine(3);
+    json.Key("bindings");
+    json.BeginArray();
+    for (const TBinding& entry : form.Entries) {
+      json.BeginObject();
+      json.StringMember("name", CodePageToUtf8(entry.Name, codePage));
+      json.NumberMember("ident", entry.Ident);
+      json.EndObject();
+    }
+    json.EndArray();
+  });
+}
+
+void LangFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  ObjectListJson(json, "langFiles", report.LangFiles, [&](const TLangFileReport& lang) {
+    json.StringMember("file", FileNameAsUtf8(lang.FileName, codePage));
+    json.StringMember("action", lang.LeftAlone ? "leaveAlone" : lang.GivenBindings() ? "addBindings" : "convert");
+    if (lang.GivenBindings()) json.NumberMember("bindingsAdded", static_cast<int64_t>(lang.BindingsAdded));
+    if (lang.LeftAlone) json.StringMember("reason", FileNameAsUtf8(lang.Reason, codePage));
+  });
+}
+
+void BackupsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  ObjectListJson(json, "backups", report.Backups, [&](const TBackupCopy& copy) {
+    json.StringMember("file", FileNameAsUtf8(copy.FileName, codePage));
+    json.StringMember("backup", FileNameAsUtf8(copy.BackupName, codePage));
+    json.BoolMember("written", copy.Written);
+  });
+}
+
+void SummaryJson(const TRunReport& report, TJsonWriter& json) {
+  json.BreakLine(1);
+  json.Key("summary");
+  json.BeginObject();
+  const std::pair<const char*, size_t> counts[] = {
+      {"formFiles", report.FormFiles.size()},
+      {"bindingsCollected", report.BindingsCollected},
+      {"langFilesConverted", report.LangFilesConverted()},
+      {"langFilesGivenBindings", report.LangFilesGivenBindings()},
+      {"filesLeftAlone", report.FilesLeftAlone()},
+  };
+  for (const auto& [name, count] : counts) json.NumberMember(name, static_cast<int64_t>(count));
+  json.EndObject();
+}
+
+}  // namespace
+
+std::string RunReportJson(const TRunReport& report, bool dryRun, uint32_t codePage) {
+  TJsonWriter json;
+  json.BeginObject();
+  json.BoolMember("dryRun", dryRun);
+  FormFilesJson(report, codePage, json);
+  LangFilesJson(report, codePage, json);
+  BackupsJson(report, codePage, json);
+  SummaryJson(report, json);
+  json.EndObject();
+  return json.Take() + "\n";
 }
 
 }  // namespace orv

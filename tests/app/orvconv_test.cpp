@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +19,7 @@
 
 #include "app/lang_dump.h"
 #include "formstream/form_stream.h"
+#include "json_reader.h"
 #include "langfile/lang_file.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
@@ -291,6 +294,98 @@ TEST(OrvconvTest, SeveralSourceFoldersAndRecursion) {
       {"--source", project.Source(), "--source", project / "more", "-r", "--lang", project.Lang(), "--dry-run"});
   EXPECT_EQ(deep.Status, 0) << deep.Err;
   EXPECT_EQ(deep.Out.rfind(formLines, 0), 0u) << deep.Out;
+}
+
+// --json gives what the lines tell, as one JSON object a program can read:
+// every file with its bindings, what happens to it and why, and the
+// backups; the dump of a converted file shows the bindings arrived.
+TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddForm("forms/Form12.dfm", "Form12.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  project.AddLang("lang/German150.lng", "German150.lng");
+  project.AddLang("lang/German200.lng", "German200.lng");
+  const TBindingList bindings = test::ReadBindings(DataPath("forms/Form1.bindings.tsv"));
+  const std::string backup = project / "backup";
+  using TKind = test::TJsonValue::TKind;
+
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    std::vector<std::string> args = {"--source", project.Source(), "--lang", project.Lang(),
+                                     "--json",   "--backup-dir",   backup};
+    if (dry) args.push_back("-n");
+    const TOutcome outcome = RunOrvconv(args);
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    const test::TJsonValue report = test::ParseJson(outcome.Out);
+    EXPECT_TRUE(report["dryRun"].Kind == TKind::Bool && report["dryRun"].Bool == dry);
+
+    const test::TJsonValue& forms = report["formFiles"];
+    ASSERT_EQ(forms.Size(), 2u);
+    EXPECT_EQ(forms[0]["file"].String, project.Source() + "/Form1.dfm");
+    EXPECT_TRUE(forms[0]["rewrite"].Bool);
+    TBindingList read;
+    for (const test::TJsonValue& item : forms[0]["bindings"].Items)
+      read.push_back({item["name"].String, static_cast<int32_t>(item["ident"].Number)});
+    EXPECT_EQ(read, bindings);
+    EXPECT_EQ(forms[1]["file"].String, project.Source() + "/Form12.dfm");
+    EXPECT_FALSE(forms[1]["rewrite"].Bool);
+    EXPECT_EQ(forms[1]["bindings"].Size(), 0u);
+
+    // In the order of the directory search: compared by name.
+    std::map<std::string, const test::TJsonValue*> langs;
+    for (const test::TJsonValue& lang : report["langFiles"].Items) langs[lang["file"].String] = &lang;
+    ASSERT_EQ(langs.size(), 3u);
+    const test::TJsonValue& example = *langs.at(project.Lang() + "/Example.lng");
+    EXPECT_EQ(example["action"].String, "convert");
+    EXPECT_EQ(example.Size(), 2u);
+    const test::TJsonValue& german200 = *langs.at(project.Lang() + "/German200.lng");
+    EXPECT_EQ(german200["action"].String, "addBindings");
+    EXPECT_EQ(german200["bindingsAdded"].Number, 5);
+    const test::TJsonValue& german150 = *langs.at(project.Lang() + "/German150.lng");
+    EXPECT_EQ(german150["action"].String, "leaveAlone");
+    EXPECT_EQ(german150["reason"].String, project.Lang() + "/German150.lng is already in the 1.50 layout");
+
+    const test::TJsonValue& backups = report["backups"];
+    if (dry) {
+      EXPECT_EQ(backups.Size(), 0u);
+    } else {
+      std::map<std::string, std::string> copies;
+      for (const test::TJsonValue& copy : backups.Items) {
+        EXPECT_TRUE(copy["written"].Bool);
+        copies[copy["file"].String] = copy["backup"].String;
+      }
+      EXPECT_EQ(copies, (std::map<std::string, std::string>{
+                            {project.Source() + "/Form1.dfm", backup + "/Form1.dfm"},
+                            {project.Lang() + "/Example.lng", backup + "/Example.lng"},
+                            {project.Lang() + "/German200.lng", backup + "/German200.lng"},
+                        }));
+    }
+    const test::TJsonValue& summary = report["summary"];
+    EXPECT_EQ(summary["formFiles"].Number, 2);
+    EXPECT_EQ(summary["bindingsCollected"].Number, 5);
+    EXPECT_EQ(summary["langFilesConverted"].Number, 1);
+    EXPECT_EQ(summary["langFilesGivenBindings"].Number, 1);
+    EXPECT_EQ(summary["filesLeftAlone"].Number, 1);
+  }
+
+  const TOutcome dump = RunOrvconv({"dump", "--json", project.Lang() + "/Example.lng"});
+  ASSERT_EQ(dump.Status, 0) << dump.Err;
+  const test::TJsonValue file = test::ParseJson(dump.Out);
+  EXPECT_EQ(file["file"].String, project.Lang() + "/Example.lng");
+  EXPECT_EQ(file["layout"].String, "2.00");
+  TBindingList arrived;
+  for (const test::TJsonValue& group : file["properties"].Items) {
+    for (const test::TJsonValue& item : group["items"].Items)
+      arrived.push_back(
+          {group["group"].String + "." + item["name"].String, static_cast<int32_t>(item["ident"].Number)});
+  }
+  TBindingList sorted = bindings;
+  std::sort(sorted.begin(), sorted.end(), [](const TBinding& a, const TBinding& b) { return a.Name < b.Name; });
+  std::sort(arrived.begin(), arrived.end(), [](const TBinding& a, const TBinding& b) { return a.Name < b.Name; });
+  EXPECT_EQ(arrived, sorted);
+  ASSERT_EQ(file["identifiers"].Size(), 2u);
+  EXPECT_EQ(file["identifiers"][0]["text"].String, "World");  // in number order: 5, then 10
 }
 
 TEST(OrvconvTest, DumpOfEveryLayout) {
