@@ -186,7 +186,7 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
       {.Name = "read-only language file",
        .Spoil = [](const TCaseProject& p) { p.AddLang("lang/Order.lng", "Zz.lng"); },
        .Restrict = [](const TCaseProject& p) { ::chmod((p.Lang() + "/Zz.lng").c_str(), 0444); },
-       .Message = "Cannot create file {lang}/Zz.lng: Permission denied",
+       .Message = "Cannot create file {lang}/Zz.lng: it is read-only",
        .CheckMeetsIt = true},
       {.Name = "FIFO named like a language file",
        .Spoil = [](const TCaseProject& p) { ::mkfifo((p.Lang() + "/Zz.lng").c_str(), 0666); },
@@ -194,7 +194,7 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
        .CheckMeetsIt = true},
       {.Name = "directory named like a language file",
        .Spoil = [](const TCaseProject& p) { fs::create_directory(p.Lang() + "/Zz.lng"); },
-       .Message = "Cannot create file {lang}/Zz.lng: Is a directory",
+       .Message = "Cannot create file {lang}/Zz.lng: it is a directory",
        .CheckMeetsIt = true},
       {.Name = "link to a language file that does not exist",
        .Restrict = [](const TCaseProject& p) { fs::create_symlink(p / "Gone.lng", p.Lang() + "/Zz.lng"); },
@@ -224,7 +224,16 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
        .Spoil = [](const TCaseProject& p) { WriteBytes(p / "notes.txt", std::string("x")); },
        .Message = "Cannot create file {root}/notes.txt/backup: Not a directory",
        .Backup = true},
-      // Held by another run: the row comes with the locks between runs.
+      {.Name = "file held by another run",
+       .Faults =
+           [](const TCaseProject& p) {
+             // Held here as another run holds it; each project's in turn.
+             static THeldFile held;
+             held = THeldFile(p.Lang() + "/Example.lng");
+             FileFaults().HoldWaitMs = 50;
+           },
+       .Message = "Cannot create file {lang}/Example.lng: another run of the convertor holds it",
+       .CheckMeetsIt = true},
   };
   for (const TFailureCase& c : cases) {
     for (const bool dry : {false, true}) {
