@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,50 +10,25 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringList>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
-#include <exception>
 
 #include "app/error_text.h"
-#include "platform/files.h"
 
 namespace orv {
 
 namespace {
 
-// The window's client area and the places of its components, in pixels.
-constexpr int kClientWidth = 314;
-constexpr int kClientHeight = 337;
-constexpr int kWindowLeft = 259;
-constexpr int kWindowTop = 82;
-constexpr int kLineGap = 6;  // between lbFile and lbLine
+using L = TWindowLayout;
 
-// The instructions, line by line, as the pack's users have always read them.
-const char* const kMemoLines[] = {
-    "Convertor instructions:",
-    "",
-    "1. Backup your project and the langauge files to be on ",
-    "the safe side.",
-    "2. Indicate your project source directory in the ",
-    "\"Source directory\" edit control  (the convertor need it ",
-    "because some  information in version 1.1 of the pack ",
-    "was stored in the .dfm files).",
-    "3. Then indicate the directory where the language ",
-    "files is stored (\"Language directory\" edit control).",
-    "4. Press the 'Convert' button.",
-    "5. Your project and language files will be upsized to ",
-    "version 2.0 of Orvell",
-    "",
-    "That's all.",
-};
-
-// The window's font: MS Sans Serif, 8 points, 11 pixels high; where that
-// face is missing a narrow sans face of the same height takes its place.
+// The window's font; where its face is missing a narrow sans face of the
+// same height takes its place.
 QFont WindowFont(bool bold) {
   QFont font;
-  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed", "Sans Serif"});
-  font.setPixelSize(11);
+  font.setFamilies({L::kFontFace, "Microsoft Sans Serif", "DejaVu Sans Condensed", "Sans Serif"});
+  font.setPixelSize(L::kFontHeight);
   font.setBold(bold);
   return font;
 }
@@ -59,13 +36,23 @@ QFont WindowFont(bool bold) {
 QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
-// A label sized to its caption, at its place, with the given caption.
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->move(left, top);
+QRect ToQRect(const TWindowRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); }
+TWindowRect ToWindowRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// A label sized to its caption, at its place.
+QLabel* MakeLabel(QWidget* parent, const TWindowPart& part) {
+  auto* label = new QLabel(QString::fromLatin1(part.Caption), parent);
+  label->setObjectName(part.Name);
+  label->move(part.Place.Left, part.Place.Top);
   label->adjustSize();
   return label;
+}
+
+TDirectoryEdit* MakeDirectoryEdit(QWidget* parent, const TWindowPart& part) {
+  auto* box = new TDirectoryEdit(parent);
+  box->setObjectName(part.Name);
+  box->setGeometry(ToQRect(part.Place));
+  return box;
 }
 
 void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text) {
@@ -88,15 +75,20 @@ void ShowRunError(QWidget* parent, const std::string& message) {
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)) {
-  constexpr int kWidth = 289, kHeight = 21, kButtonWidth = 21;
-  resize(kWidth, kHeight);
-  FEdit->setGeometry(0, 0, kWidth - kButtonWidth, kHeight);
-  FButton->setGeometry(kWidth - kButtonWidth, 0, kButtonWidth, kHeight);
+  const int width = L::kDeSourceDir.Place.Width, height = L::kDeSourceDir.Place.Height;
+  resize(width, height);
+  FEdit->setGeometry(0, 0, width - L::kBrowseWidth, height);
+  FButton->setGeometry(width - L::kBrowseWidth, 0, L::kBrowseWidth, height);
   FButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  FButton->setToolTip("Browse");
+  FButton->setToolTip("Browse (F4)");
+  // Out of the tab order, which goes from box to box; F4 reaches it.
   FButton->setFocusPolicy(Qt::NoFocus);
   setFocusProxy(FEdit);
   QObject::connect(FButton, &QToolButton::clicked, this, [this] { Browse(); });
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)}) {
+    auto* shortcut = new QShortcut(keys, FEdit, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, this, [this] { FButton->click(); });
+  }
 }
 
 QString TDirectoryEdit::Text() const { return FEdit->text(); }
@@ -108,96 +100,112 @@ void TDirectoryEdit::Browse() {
   if (!dir.isEmpty()) SetText(QDir::toNativeSeparators(dir));
 }
 
-TMainForm::TMainForm(std::unique_ptr<TRunner> run, QWidget* parent) : QWidget(parent), FRun(std::move(run)) {
+TMainForm::TMainForm(std::unique_ptr<TRunner> run, QWidget* parent)
+    : QWidget(parent), FBehaviour(*this, std::move(run)) {
   setObjectName("MainForm");
-  setWindowTitle("Lang Converter");
+  setWindowTitle(L::kCaption);
   setFont(WindowFont(false));
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kClientWidth, kClientHeight);
-  move(kWindowLeft, kWindowTop);
+  setFixedSize(L::kMainForm.Width, L::kMainForm.Height);
+  PlaceOnScreen();
 
   // Created in this order, which is also their stacking order.
-  Label1 = MakeLabel(this, "Label1", 2, 210, "Source Directory");
-  Label2 = MakeLabel(this, "Label2", 2, 258, "Language Directory");
-  lbLine = MakeLabel(this, "lbLine", 0, 315, " ");
-  lbFile = MakeLabel(this, "lbFile", 84, 315, QString(14, ' '));
+  Label1 = MakeLabel(this, L::kLabel1);
+  Label2 = MakeLabel(this, L::kLabel2);
+  lbLine = MakeLabel(this, L::kLbLine);
+  lbFile = MakeLabel(this, L::kLbFile);
   lbLine->hide();
   lbFile->hide();
   PlaceLineLabel();
 
-  deSourceDir = new TDirectoryEdit(this);
-  deSourceDir->setObjectName("deSourceDir");
-  deSourceDir->move(2, 226);
-  deLangDir = new TDirectoryEdit(this);
-  deLangDir->setObjectName("deLangDir");
-  deLangDir->move(2, 274);
+  deSourceDir = MakeDirectoryEdit(this, L::kDeSourceDir);
+  deLangDir = MakeDirectoryEdit(this, L::kDeLangDir);
 
-  btConvert = new QPushButton("Convert", this);
-  btConvert->setObjectName("btConvert");
-  btConvert->setGeometry(2, 305, 75, 25);
-  QObject::connect(btConvert, &QPushButton::clicked, this, [this] { btConvertClick(); });
+  btConvert = new QPushButton(L::kBtConvert.Caption, this);
+  btConvert->setObjectName(L::kBtConvert.Name);
+  btConvert->setGeometry(ToQRect(L::kBtConvert.Place));
+  btConvert->setAutoDefault(true);
+  QObject::connect(btConvert, &QPushButton::clicked, this, [this] { FBehaviour.btConvertClick(); });
+  // Enter in a box presses "Convert".
+  for (TDirectoryEdit* box : {deSourceDir, deLangDir})
+    QObject::connect(box->Edit(), &QLineEdit::returnPressed, btConvert, &QPushButton::click);
 
   Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName("Memo1");
-  Memo1->setGeometry(0, 0, kClientWidth, 201);
+  Memo1->setObjectName(L::kMemo1.Name);
+  Memo1->setGeometry(ToQRect(L::kMemo1.Place));
   Memo1->setFont(WindowFont(true));
   Memo1->setReadOnly(true);
   Memo1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Memo1->setLineWidth(1);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   QPalette memoPalette = Memo1->palette();
   memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
   Memo1->setPalette(memoPalette);
-  QStringList lines;
-  for (const char* line : kMemoLines) lines << QString::fromLatin1(line);
-  Memo1->setPlainText(lines.join('\n'));
+  Memo1->setPlainText(QString::fromLatin1(MemoText("\n")));
 
   setTabOrder(deSourceDir->Edit(), deLangDir->Edit());
   setTabOrder(deLangDir->Edit(), btConvert);
   setTabOrder(btConvert, Memo1);
   deSourceDir->Edit()->setFocus();
+  AddMnemonic(L::kLabel1, deSourceDir->Edit());
+  AddMnemonic(L::kLabel2, deLangDir->Edit());
 
-  FormCreate();
+  FBehaviour.FormCreate();
 }
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::FormCreate() {
-  const QString dir = FromLocal(GetCurrentDir());
-  deSourceDir->SetText(dir);
-  deLangDir->SetText(dir);
-}
-
-void TMainForm::btConvertClick() {
-  lbFile->show();
-  lbLine->show();
-  try {
-    FRun->Run(ToLocal(deSourceDir->Text()), ToLocal(deLangDir->Text()), this);
-  } catch (const std::exception& e) {
-    ShowRunError(this, e.what());
-    return;
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (FBehaviour.CloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
   }
-  lbFile->setText("Converting complete");
-  lbFile->adjustSize();
-  lbLine->hide();
+}
+
+std::string TMainForm::BoxText(TDirectoryBox box) { return ToLocal(Box(box)->Text()); }
+
+void TMainForm::SetBoxText(TDirectoryBox box, const std::string& text) { Box(box)->SetText(FromLocal(text)); }
+
+void TMainForm::SetCaption(TProgressLabel label, const std::string& caption) {
+  Label(label)->setText(FromLocal(caption));
+  Label(label)->adjustSize();
   PlaceLineLabel();
 }
 
-void TMainForm::FileChanged(const std::string& caption) {
-  lbFile->setText(FromLocal(caption));
-  lbFile->adjustSize();
-  PlaceLineLabel();
-  lbFile->repaint();
+void TMainForm::ShowLabel(TProgressLabel label, bool visible) { Label(label)->setVisible(visible); }
+
+void TMainForm::EnableInput(bool enabled) {
+  for (QWidget* input :
+       {static_cast<QWidget*>(deSourceDir), static_cast<QWidget*>(deLangDir), static_cast<QWidget*>(btConvert)})
+    input->setEnabled(enabled);
 }
 
-void TMainForm::LineChanged(int32_t line) {
-  lbLine->setText(QString::number(line));
-  lbLine->adjustSize();
-  PlaceLineLabel();
-  lbLine->repaint();
+void TMainForm::ShowError(const std::string& caption, const std::string& text) {
+  ErrorDisplay()(this, FromLocal(caption), FromLocal(text));
 }
 
-void TMainForm::PlaceLineLabel() { lbLine->move(lbFile->x() + lbFile->width() + kLineGap, lbFile->y()); }
+void TMainForm::ProcessMessages() { QApplication::processEvents(); }
+
+void TMainForm::CloseWindow() { close(); }
+
+void TMainForm::PlaceLineLabel() {
+  const TWindowRect place = LineLabelPlace(ToWindowRect(lbFile->geometry()), lbLine->width(), lbLine->height());
+  lbLine->move(place.Left, place.Top);
+}
+
+void TMainForm::AddMnemonic(const TWindowPart& label, QWidget* target) {
+  auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(label.Mnemonic)), this);
+  QObject::connect(shortcut, &QShortcut::activated, target, [target] { target->setFocus(Qt::ShortcutFocusReason); });
+}
+
+void TMainForm::PlaceOnScreen() {
+  TWindowRect place{L::kMainForm.Left, L::kMainForm.Top, L::kMainForm.Width, L::kMainForm.Height};
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    place = KeepOnScreen(place, ToWindowRect(screen->availableGeometry()));
+  move(place.Left, place.Top);
+}
 
 }  // namespace orv

@@ -1,17 +1,15 @@
 #pragma once
 
-// The one window of the program, "Lang Converter": two directory boxes, the
-// "Convert" button, the instructions and two progress labels. A press of
-// "Convert" performs one whole run, synchronously; the labels show the file
-// being processed and the line counter as the run reports them.
+// The window "Lang Converter" on Qt: the skin of TWindowBehaviour
+// (window_behaviour.h), which says what the window shows and does.
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/run_observer.h"
 #include "app/runner.h"
+#include "app/window_behaviour.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,11 +19,9 @@ class QToolButton;
 
 namespace orv {
 
-// The application title: it names the program and captions the error box.
-inline constexpr const char* kAppTitle = "ORV convertor";
-
 // A one-line text box with a browse button that lets the user pick a
-// directory and puts its path into the text.
+// directory and puts its path into the text. F4 or Alt+Down in the box
+// opens the picker too.
 class TDirectoryEdit : public QWidget {
  public:
   explicit TDirectoryEdit(QWidget* parent);
@@ -49,20 +45,37 @@ void SetErrorDisplay(TErrorDisplay display);
 // title, under the text rule of the error box (a "." appended, see error_text.h).
 void ShowRunError(QWidget* parent, const std::string& message);
 
-class TMainForm : public QWidget, private TRunObserver {
+class TMainForm : public QWidget, private TWindowView {
  public:
   // Run performs the presses of "Convert" and keeps the collected bindings
   // for as long as the window lives.
   explicit TMainForm(std::unique_ptr<TRunner> run, QWidget* parent = nullptr);
   ~TMainForm() override;
 
+  TWindowBehaviour& Behaviour() { return FBehaviour; }
+
+ protected:
+  // A close asked for during a run waits for its end.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
-  void FormCreate();
-  void btConvertClick();
-  void FileChanged(const std::string& caption) override;
-  void LineChanged(int32_t line) override;
+  std::string BoxText(TDirectoryBox box) override;
+  void SetBoxText(TDirectoryBox box, const std::string& text) override;
+  void SetCaption(TProgressLabel label, const std::string& caption) override;
+  void ShowLabel(TProgressLabel label, bool visible) override;
+  void EnableInput(bool enabled) override;
+  void ShowError(const std::string& caption, const std::string& text) override;
+  void ProcessMessages() override;
+  void CloseWindow() override;
+
+  TDirectoryEdit* Box(TDirectoryBox box) const { return box == TDirectoryBox::Source ? deSourceDir : deLangDir; }
+  QLabel* Label(TProgressLabel label) const { return label == TProgressLabel::File ? lbFile : lbLine; }
   // lbLine stands just right of lbFile, on its line.
   void PlaceLineLabel();
+  // Alt and the letter of a label's caption move the focus to Target.
+  void AddMnemonic(const TWindowPart& label, QWidget* target);
+  // The place of the layout, moved onto the screen's work area when it lies off it.
+  void PlaceOnScreen();
 
   QLabel* Label1;
   TDirectoryEdit* deSourceDir;
@@ -72,7 +85,7 @@ class TMainForm : public QWidget, private TRunObserver {
   QLabel* lbLine;
   QLabel* lbFile;
   QPlainTextEdit* Memo1;
-  std::unique_ptr<TRunner> FRun;
+  TWindowBehaviour FBehaviour;
 };
 
 }  // namespace orv

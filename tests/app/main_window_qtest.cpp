@@ -181,6 +181,8 @@ TEST(MainWindowTest, PressShowsTheLabelsAndTheEnd) {
   TStandInRun& standIn = *run;
   TMainForm form(std::move(run));
   window = &form;
+  // Every report on the screen at once, so that each one can be seen.
+  form.Behaviour().SetUpdateInterval({});
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   TShownErrors errors;
