@@ -18,8 +18,8 @@ std::string MemoText(const char* separator) {
   return text;
 }
 
-TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height) {
-  return {fileLabel.Right() + TWindowLayout::kLineGap, fileLabel.Top, width, height};
+TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height, int gap) {
+  return {fileLabel.Right() + gap, fileLabel.Top, width, height};
 }
 
 TWindowRect KeepOnScreen(const TWindowRect& window, const TWindowRect& workArea) {

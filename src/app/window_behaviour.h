@@ -107,8 +107,9 @@ struct TWindowLayout {
 std::string MemoText(const char* separator);
 
 // Where the line counter stands: on the line of lbFile, whose place (as
-// sized to its caption) is FileLabel, kLineGap right of it.
-TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height);
+// sized to its caption) is FileLabel, Gap right of it (kLineGap scaled to
+// the screen's pixels).
+TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height, int gap = TWindowLayout::kLineGap);
 
 // Window moved, as little as can be, so that it lies on WorkArea (the
 // screen without its task bar); one larger than the work area keeps its
