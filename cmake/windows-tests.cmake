@@ -29,3 +29,17 @@ add_test(NAME orvconv_under_wine
          COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" "-DORVCONV=$<TARGET_FILE:orvconv>"
                  "-DDATA=${ORV_TEST_DATA}" "-DWORK=${CMAKE_BINARY_DIR}/orvconv-under-wine"
                  -P ${CMAKE_CURRENT_LIST_DIR}/orvconv-wine-test.cmake)
+
+# The window orv_conv.exe as a user drives it, on the X display of
+# scripts/test-windows.sh: a project converted by typing and clicking,
+# checked byte for byte against orvconv.exe's conversion
+# (cmake/orv_conv-wine-test.sh), and a screenshot. The tests that show
+# windows take the display one at a time, so that none takes the
+# keyboard's focus from another.
+if(TARGET orv_conv)
+  add_test(NAME orv_conv_under_wine
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/orv_conv-wine-test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:orv_conv> $<TARGET_FILE:orvconv> ${ORV_TEST_DATA}
+                   ${CMAKE_BINARY_DIR}/orv_conv-under-wine ${CMAKE_BINARY_DIR}/window-windows.png)
+  set_tests_properties(orv_conv_under_wine PROPERTIES RESOURCE_LOCK display TIMEOUT 300)
+endif()
