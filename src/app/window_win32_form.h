@@ -34,13 +34,14 @@ class TWin32MainForm : private TWindowView {
   // Shows the window and serves it until it is closed; the exit code of
   // the program.
   int RunMessageLoop();
+  // What the message loop does first with a message: the window's own keys,
+  // Alt and a label's letter, F4 or Alt+Down in a box. True when Message
+  // was one of them.
+  bool HandleKey(const MSG& message);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // Keys of the window's own: Alt and a label's letter, F4 or Alt+Down in
-  // a box. True when Message was one of them.
-  bool HandleKey(const MSG& message);
   void CreateParts();
   HWND CreatePart(const wchar_t* className, const TWindowPart& part, DWORD style, DWORD exStyle = 0);
   void CreateDirectoryBox(const TWindowPart& part, HWND& edit, HWND& browse);

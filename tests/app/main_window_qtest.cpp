@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/conversion_run.h"
 #include "app/main_window.h"
@@ -39,6 +40,7 @@ class TStandInRun : public TRunner {
     Note();
     observer->FileChanged("Processing Main");
     Note();
+    if (WhileRunning) WhileRunning();
     if (!Failure.empty()) throw Exception(Failure);
     return {};
   }
@@ -46,6 +48,7 @@ class TStandInRun : public TRunner {
   std::vector<std::string> Dirs;
   std::vector<std::string> Seen;  // lbFile caption, "/", lbLine caption, with "(hidden)" for a hidden label
   std::string Failure;
+  std::function<void()> WhileRunning;  // what the user does during the run
 
  private:
   void Note() {
@@ -53,6 +56,14 @@ class TStandInRun : public TRunner {
     Seen.push_back(show(FWindow->findChild<QLabel*>("lbFile")) + "/" + show(FWindow->findChild<QLabel*>("lbLine")));
   }
   QWidget*& FWindow;
+};
+
+// A window over a stand-in run.
+struct TStandInWindow {
+  TStandInWindow() : Run(new TStandInRun(Window)), Form(std::unique_ptr<TRunner>(Run)) { Window = &Form; }
+  QWidget* Window = nullptr;
+  TStandInRun* Run;  // owned by Form
+  TMainForm Form;
 };
 
 // Catches what the window would show in its error box.
@@ -176,11 +187,9 @@ TEST(MainWindowTest, Layout) {
 }
 
 TEST(MainWindowTest, PressShowsTheLabelsAndTheEnd) {
-  QWidget* window = nullptr;
-  auto run = std::make_unique<TStandInRun>(window);
-  TStandInRun& standIn = *run;
-  TMainForm form(std::move(run));
-  window = &form;
+  TStandInWindow standInWindow;
+  TStandInRun& standIn = *standInWindow.Run;
+  TMainForm& form = standInWindow.Form;
   // Every report on the screen at once, so that each one can be seen.
   form.Behaviour().SetUpdateInterval({});
   form.show();
@@ -263,6 +272,45 @@ TEST(MainWindowTest, BrowseKeepsTheTextWhenTheDialogIsCancelled) {
   QTest::mouseClick(box.BrowseButton(), Qt::LeftButton);
   EXPECT_TRUE(opened);
   EXPECT_EQ(box.Text(), "/project/src");
+}
+
+// Alt and a label's letter reach its box, Enter in a box presses
+// "Convert", F4 in a box opens its folder picker, and a close asked for
+// during a run waits for its end.
+TEST(MainWindowTest, KeysAndACloseDuringARun) {
+  TStandInWindow standInWindow;
+  TStandInRun& standIn = *standInWindow.Run;
+  TMainForm& form = standInWindow.Form;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  TShownErrors errors;
+  QLineEdit* source = Child<TDirectoryEdit>(form, "deSourceDir")->Edit();
+  QLineEdit* lang = Child<TDirectoryEdit>(form, "deLangDir")->Edit();
+
+  QTest::keyClick(&form, Qt::Key_L, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), lang);
+  QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), source);
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    opened = dialog != nullptr;
+    if (dialog) dialog->close();
+  });
+  QTest::keyClick(source, Qt::Key_F4);
+  EXPECT_TRUE(opened);
+
+  standIn.WhileRunning = [&] {
+    form.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isVisible()) << "closed during the run";
+    EXPECT_FALSE(source->isEnabled()) << "input during the run";
+  };
+  QTest::keyClick(lang, Qt::Key_Return);
+  EXPECT_EQ(standIn.Dirs.size(), 1u);
+  EXPECT_FALSE(form.isVisible()) << "not closed after the run";
+
 }
 
 // The window over the real run, on a project made of fixtures.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -200,7 +201,7 @@ TEST(Win32WindowTest, LayoutScaledToTheScreen) {
   EXPECT_LE(lineTop(L::kMemoLineCount - 1) + lineHeight, textArea.bottom);
 }
 
-TEST(Win32WindowTest, TabGoesFromBoxToBoxToTheButtonAndTheMemo) {
+TEST(Win32WindowTest, KeysMoveThroughTheBoxesTheButtonAndTheMemo) {
   TWindow window;
   std::vector<HWND> order;
   HWND part = window.Part("deSourceDir");
@@ -210,6 +211,14 @@ TEST(Win32WindowTest, TabGoesFromBoxToBoxToTheButtonAndTheMemo) {
   }
   EXPECT_EQ(order, (std::vector<HWND>{window.Part("deSourceDir"), window.Part("deLangDir"), window.Part("btConvert"),
                                       window.Part("Memo1"), window.Part("deSourceDir")}));
+  // Alt and a label's letter move to its box, in either case.
+  for (const auto& [key, box] : {std::pair{L'l', "deLangDir"}, std::pair{L'S', "deSourceDir"}}) {
+    const MSG message{window.Part("btConvert"), WM_SYSCHAR, key, 0x20000000, 0, {}};
+    EXPECT_TRUE(window.Form->HandleKey(message)) << box;
+    EXPECT_EQ(GetFocus(), window.Part(box)) << box;
+  }
+  const MSG plain{window.Part("deSourceDir"), WM_CHAR, L'l', 0, 0, {}};
+  EXPECT_FALSE(window.Form->HandleKey(plain));
   // Enter presses the default button, "Convert".
   EXPECT_EQ(LOWORD(SendMessageW(window.Form->Handle(), DM_GETDEFID, 0, 0)), GetDlgCtrlID(window.Part("btConvert")));
 }
