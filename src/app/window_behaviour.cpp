@@ -6,6 +6,7 @@
 
 #include "app/error_text.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 
 namespace orv {
 
@@ -63,20 +64,25 @@ void TWindowBehaviour::btConvertClick() {
     const std::string sourceDir = FView.BoxText(TDirectoryBox::Source);
     const std::string langDir = FView.BoxText(TDirectoryBox::Lang);
     FRun->Run(sourceDir, langDir, this);
+  } catch (const EInterrupted& e) {
+    // Ctrl+C, or a signal to end the program, came during the run, which
+    // stopped with every file safe: the window closes without a word, and
+    // the program ends as the signal asks.
+    FInterrupted = e.Signal();
   } catch (const std::exception& e) {
     error = ErrorMessageText(e.what());
   }
   // The last captions reach the screen; after a failure the labels keep
   // those they had when it came.
   UpdateLabels(true);
-  if (!error) {
+  if (!error && !FInterrupted) {
     FView.SetCaption(TProgressLabel::File, TWindowLayout::kCompleteCaption);
     FView.ShowLabel(TProgressLabel::Line, false);
   }
   FRunning = false;
   FView.EnableInput(true);
   if (error) FView.ShowError(kAppTitle, *error);
-  if (FCloseAsked) FView.CloseWindow();
+  if (FCloseAsked || FInterrupted) FView.CloseWindow();
 }
 
 bool TWindowBehaviour::CloseQuery() {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/run_observer.h"
@@ -173,6 +174,9 @@ class TWindowBehaviour : private TRunObserver {
   // the window once the run has ended.
   bool CloseQuery();
   bool Running() const { return FRunning; }
+  // The signal that stopped a run and closed the window, for the program
+  // to end by once its window is gone (platform/interrupts.h).
+  std::optional<int> Interrupted() const { return FInterrupted; }
 
   // For tests: the clock and the interval of screen updates (zero shows
   // every report at once).
@@ -192,6 +196,7 @@ class TWindowBehaviour : private TRunObserver {
   std::chrono::steady_clock::duration FUpdateInterval = kUpdateInterval;
   bool FRunning = false;
   bool FCloseAsked = false;
+  std::optional<int> FInterrupted;
   // What the run reported last, and whether the screen shows it yet.
   std::string FFileCaption;
   int32_t FLine = 0;

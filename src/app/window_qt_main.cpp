@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 
 int main(int argc, char** argv) {
   // Without a display the toolkit would end the program with its abort
@@ -27,5 +28,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(orv::kAppTitle);
   orv::TMainForm mainForm(std::make_unique<orv::TConversionRun>());
   mainForm.show();
-  return app.exec();
+  const int status = app.exec();
+  if (const auto signal = mainForm.Behaviour().Interrupted()) orv::EndAsInterrupted(*signal);
+  return status;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 
 namespace orv {
 namespace {
@@ -78,12 +79,14 @@ class TStandInRun : public TRunner {
         observer->LineChanged(report.Line);
       }
     }
+    if (Interrupt != 0) throw EInterrupted(Interrupt, "Stopped; nothing was written");
     if (!Failure.empty()) throw Exception(Failure);
     return {};
   }
 
   std::vector<TReport> Reports;
   std::string Failure;
+  int Interrupt = 0;  // the signal that stops the run, 0 for none
   std::vector<std::string> Dirs;
 
  private:
@@ -199,6 +202,22 @@ TEST(WindowBehaviourTest, FailureShowsTheMessageAndLeavesTheLabels) {
       const std::vector<std::string> last(window.View.Calls.end() - 5, window.View.Calls.end() - 2);
       EXPECT_EQ(last, (std::vector<std::string>{"File=Processing Main", "Line=12", "paint"})) << c.name;
     }
+  }
+}
+
+// A run that a signal stopped (Ctrl+C in the terminal, SIGTERM) closes the
+// window without an error box, and the program learns the signal to end by.
+TEST(WindowBehaviourTest, ARunStoppedByASignalClosesTheWindow) {
+  TWindow window;
+  window.Run->Reports = {{0ms, "Form1", 0}};
+  window.Run->Interrupt = 15;
+  EXPECT_FALSE(window.Behaviour->Interrupted());
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(window.Behaviour->Interrupted(), 15);
+  EXPECT_EQ(window.View.Calls.back(), "close");
+  for (const std::string& call : window.View.Calls) {
+    EXPECT_EQ(call.rfind("error", 0), std::string::npos) << call;
+    EXPECT_NE(call, "File=Converting complete");
   }
 }
 
