@@ -46,7 +46,9 @@ TEST(TextTest, DecodeUtf8) {
     SCOPED_TRACE(c.Name);
     uint32_t code = 0;
     EXPECT_EQ(DecodeUtf8(c.Bytes, 0, code), c.Length);
-    if (c.Length) EXPECT_EQ(code, c.Code);
+    if (c.Length) {
+      EXPECT_EQ(code, c.Code);
+    }
     EXPECT_EQ(IsUtf8(c.Bytes), c.Length == c.Bytes.size() && c.Length != 0);
   }
   EXPECT_TRUE(IsUtf8(""));
