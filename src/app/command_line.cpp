@@ -54,7 +54,10 @@ constexpr const char* kExitStatus =
     "Exit status:\n"
     "  0  success\n"
     "  1  the run or the command failed, with nothing written, or a write error\n"
-    "  2  a usage error\n";
+    "  2  a usage error\n"
+    "A run that Ctrl+C, SIGTERM or SIGHUP stopped ends by that signal after its\n"
+    "message, with every file as it was or, once its renames had begun, with\n"
+    "every file written.\n";
 
 std::string HelpText() {
   std::string text = "Usage: orvconv --source DIR --lang DIR [OPTION]...\n";

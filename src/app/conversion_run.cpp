@@ -159,7 +159,7 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
     }
     TBytes read = lang.Held.Read();
     try {
-      TzLangConv converter(fileName, read);
+      TzLangConv converter(target, read);
       converter.UsePropTable(table);
       lang.Converted = converter.ConvertToBytes();
       lang.Target = converter.FileName();

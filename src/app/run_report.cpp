@@ -96,6 +96,15 @@ void BackupsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json)
   });
 }
 
+// The temporary files of an unfinished run that the run removed, by name.
+void TemporariesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  json.BreakLine(1);
+  json.Key("temporariesRemoved");
+  json.BeginArray();
+  for (const std::string& name : report.TemporariesRemoved) json.String(FileNameAsUtf8(name, codePage));
+  json.EndArray();
+}
+
 void SummaryJson(const TRunReport& report, TJsonWriter& json) {
   json.BreakLine(1);
   json.Key("summary");
@@ -120,6 +129,7 @@ std::string RunReportJson(const TRunReport& report, bool dryRun, uint32_t codePa
   FormFilesJson(report, codePage, json);
   LangFilesJson(report, codePage, json);
   BackupsJson(report, codePage, json);
+  TemporariesJson(report, codePage, json);
   SummaryJson(report, json);
   json.EndObject();
   return json.Take() + "\n";

@@ -234,7 +234,10 @@ TEST(CommandLineTest, HelpAndVersion) {
         help.Out.ends_with("Exit status:\n"
                            "  0  success\n"
                            "  1  the run or the command failed, with nothing written, or a write error\n"
-                           "  2  a usage error\n"))
+                           "  2  a usage error\n"
+                           "A run that Ctrl+C, SIGTERM or SIGHUP stopped ends by that signal after its\n"
+                           "message, with every file as it was or, once its renames had begun, with\n"
+                           "every file written.\n"))
         << help.Out;
   }
   for (const char* option : {"--version", "-V"}) {

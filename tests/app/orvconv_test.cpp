@@ -309,6 +309,9 @@ TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
   const TBindingList bindings = test::ReadBindings(DataPath("forms/Form1.bindings.tsv"));
   const std::string backup = project / "backup";
   using TKind = test::TJsonValue::TKind;
+  // Left by a run that was killed: the run removes it, the dry run does not.
+  const std::string left = project.Lang() + "/.Example.lng.orv-a1B2c3";
+  WriteBytes(left, std::string("part of a file"));
 
   for (const bool dry : {true, false}) {
     SCOPED_TRACE(dry ? "dry run" : "run");
@@ -361,6 +364,9 @@ TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
                             {project.Lang() + "/German200.lng", backup + "/German200.lng"},
                         }));
     }
+    const test::TJsonValue& removed = report["temporariesRemoved"];
+    ASSERT_EQ(removed.Size(), dry ? 0u : 1u);
+    if (!dry) EXPECT_EQ(removed[0].String, left);
     const test::TJsonValue& summary = report["summary"];
     EXPECT_EQ(summary["formFiles"].Number, 2);
     EXPECT_EQ(summary["bindingsCollected"].Number, 5);
