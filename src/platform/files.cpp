@@ -154,7 +154,8 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string& prefix) {
     // one whose files can all be held now was left by a run that is over.
     std::vector<THeldFile> held;
     try {
-      for (auto owner = first; owner != last; ++owner) held.emplace_back(prefix + owner->second, false);
+      for (auto owner = first; owner != last; ++owner)
+        held.emplace_back(prefix + owner->second, THeldFile::THoldMode::AtOnce);
     } catch (const Exception&) {
       continue;
     }

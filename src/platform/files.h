@@ -72,13 +72,19 @@ class EFileChanged : public Exception {
 // programs are not kept out; what they do is found by Unchanged.
 class THeldFile {
  public:
+  // How a hold meets one that is there already. Share: another run's is
+  // waited for a moment, and one of this process (the same file under
+  // another name) is joined. AtOnce: any hold there already is another's,
+  // and none is waited for.
+  enum class THoldMode { Share, AtOnce };
+
   THeldFile() = default;
   // Opens the file behind FileName (links followed) and holds it. Raises
   // EFOpenError when it cannot be opened or is no regular file, and when
-  // another run holds it still after the wait (Wait false: at once):
+  // another run holds it (still, after the wait):
   // "Cannot open file L/En.lng: another run of the convertor holds it".
   // Opens and creates nothing else, and never blocks on a FIFO.
-  explicit THeldFile(const std::string& fileName, bool wait = true);
+  explicit THeldFile(const std::string& fileName, THoldMode mode = THoldMode::Share);
   THeldFile(THeldFile&& other) noexcept;
   THeldFile& operator=(THeldFile&& other) noexcept;
   THeldFile(const THeldFile&) = delete;

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -209,32 +211,77 @@ void CheckReplaceable(const std::string& fileName) {
   if (const auto problem = ReplaceProblem(ResolveLinks(fileName), nullptr)) throw EFCreateError(fileName, *problem);
 }
 
-THeldFile::THeldFile(const std::string& fileName, bool wait) : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
+namespace {
+
+// The files this process holds, by device and inode, each with a
+// descriptor of its own that keeps the lock. A file held again, under
+// another name (a link to it in the same directory, a second hard link),
+// joins the hold instead of waiting for itself; the lock goes when the
+// last hold of the file does.
+struct THold {
+  int Fd;
+  int Count;
+  pid_t Owner;  // a child made by fork finds its parent's holds here, not its own
+};
+std::mutex gHoldsMutex;
+std::map<std::pair<dev_t, ino_t>, THold> gHolds;
+
+}  // namespace
+
+THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
+    : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(FileFaults().HoldWaitMs);
   for (;;) {
     TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;
     if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0) throw EFOpenError(fileName, std::strerror(errno));
     if (!S_ISREG(opened.st_mode)) throw EFOpenError(fileName, NotAFile(opened));
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      if (!wait || std::chrono::steady_clock::now() >= giveUp) throw EFOpenError(fileName, kHeldByAnotherRun);
+    bool busy = false;
+    {
+      const std::lock_guard<std::mutex> lock(gHoldsMutex);
+      auto held = gHolds.find({opened.st_dev, opened.st_ino});
+      if (held != gHolds.end() && held->second.Owner != ::getpid()) {
+        gHolds.erase(held);
+        held = gHolds.end();
+      }
+      if (held != gHolds.end() && mode == THoldMode::Share) {
+        ++held->second.Count;
+      } else if (held != gHolds.end()) {
+        busy = true;
+      } else if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
+        // Held (or on a file system without locks, as good as held). The
+        // run that held it before may have replaced it in the meantime: the
+        // lock counts only on the file that the name still names.
+        struct stat named;
+        if (::stat(FTarget.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+          continue;
+        gHolds[{opened.st_dev, opened.st_ino}] = THold{::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0), 1, ::getpid()};
+      } else {
+        busy = true;
+      }
+    }
+    if (busy) {
+      if (mode == THoldMode::AtOnce || std::chrono::steady_clock::now() >= giveUp)
+        throw EFOpenError(fileName, kHeldByAnotherRun);
       ::usleep(20000);
       continue;
     }
-    // Held (or on a file system without locks, as good as held). The run
-    // that held it before may have replaced it in the meantime: the lock
-    // counts only on the file that the name still names.
-    struct stat named;
-    if (::stat(FTarget.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-      FHandle = fd.Release();
-      return;
-    }
+    FRead.Device = opened.st_dev;
+    FRead.Index = opened.st_ino;
+    FHandle = fd.Release();
+    return;
   }
 }
 
 void THeldFile::Release() {
-  if (FHandle != -1) ::close(static_cast<int>(FHandle));
+  if (FHandle == -1) return;
+  ::close(static_cast<int>(FHandle));
   FHandle = -1;
+  const std::lock_guard<std::mutex> lock(gHoldsMutex);
+  const auto held = gHolds.find({static_cast<dev_t>(FRead.Device), static_cast<ino_t>(FRead.Index)});
+  if (held == gHolds.end() || held->second.Owner != ::getpid() || --held->second.Count > 0) return;
+  ::close(held->second.Fd);
+  gHolds.erase(held);
 }
 
 namespace {

@@ -270,7 +270,9 @@ int64_t FileTimeValue(const FILETIME& time) {
 
 }  // namespace
 
-THeldFile::THeldFile(const std::string& fileName, bool wait) : FFileName(fileName), FTarget(fileName) {
+// Windows keeps no list of the holds of the process: a file held under two
+// names in one run is refused like one that another run holds.
+THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fileName), FTarget(fileName) {
   const ULONGLONG giveUp = GetTickCount64() + static_cast<ULONGLONG>(FileFaults().HoldWaitMs);
   for (;;) {
     THandle file(OpenToHold(FTarget));
@@ -286,7 +288,7 @@ THeldFile::THeldFile(const std::string& fileName, bool wait) : FFileName(fileNam
         throw EFOpenError(fileName, "it is a directory");
       throw EFOpenError(fileName, SystemErrorText(error));
     }
-    if (!wait || GetTickCount64() >= giveUp) throw EFOpenError(fileName, kHeldByAnotherRun);
+    if (mode == THoldMode::AtOnce || GetTickCount64() >= giveUp) throw EFOpenError(fileName, kHeldByAnotherRun);
     Sleep(20);
   }
 }

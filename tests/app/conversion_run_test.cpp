@@ -447,6 +447,26 @@ TEST(ConversionRunTest, ConvertsFilesWithTheLongestNames) {
 // A symbolic link whose target does not exist is refused by name before any
 // file is opened: the language file loaders would create the target, outside
 // the two directories, in a check as in a run.
+// A language file under two names in the language directory (a link to it
+// beside it, a second hard link) converts under each: the run does not wait
+// for itself.
+TEST(ConversionRunTest, ConvertsAFileThatHasTwoNames) {
+  TProject plain, project;
+  for (TProject* p : {&plain, &project}) {
+    p->AddForm("forms/Form1.dfm", "Form1.dfm");
+    p->AddLang("lang/Example.lng", "Example.lng");
+  }
+  fs::create_symlink("Example.lng", project.Lang() + "/Default.lng");
+  fs::create_hard_link(project.Lang() + "/Example.lng", project.Lang() + "/Copy.lng");
+  TConversionRun().Run(plain.Source(), plain.Lang(), nullptr);
+  const TRunReport report = TConversionRun().Run(project.Source(), project.Lang(), nullptr);
+  EXPECT_EQ(report.LangFilesConverted(), 3u);
+  const TBytes converted = ReadBytes(plain.Lang() + "/Example.lng");
+  for (const char* name : {"Example.lng", "Default.lng", "Copy.lng"})
+    EXPECT_EQ(ReadBytes(project.Lang() + "/" + name), converted) << name;
+  EXPECT_TRUE(fs::is_symlink(project.Lang() + "/Default.lng"));
+}
+
 TEST(ConversionRunTest, RefusesADanglingLinkAndCreatesNothing) {
   for (const char* ghost : {"lang/Ghost.lng", "src/Ghost.dfm"}) {
     for (const bool dryRun : {true, false}) {

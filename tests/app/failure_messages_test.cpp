@@ -6,7 +6,9 @@
 // mkfifo, symbolic links and an unprivileged user, and the reasons are those
 // of strerror.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,9 +229,12 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
       {.Name = "file held by another run",
        .Faults =
            [](const TCaseProject& p) {
-             // Held here as another run holds it; each project's in turn.
-             static THeldFile held;
-             held = THeldFile(p.Lang() + "/Example.lng");
+             // Locked here as another run's process locks it; each
+             // project's in turn.
+             static int held = -1;
+             if (held >= 0) ::close(held);
+             held = ::open((p.Lang() + "/Example.lng").c_str(), O_RDONLY | O_CLOEXEC);
+             if (::flock(held, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "no lock";
              FileFaults().HoldWaitMs = 50;
            },
        .Message = "Cannot create file {lang}/Example.lng: another run of the convertor holds it",

@@ -366,7 +366,9 @@ TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
     }
     const test::TJsonValue& removed = report["temporariesRemoved"];
     ASSERT_EQ(removed.Size(), dry ? 0u : 1u);
-    if (!dry) EXPECT_EQ(removed[0].String, left);
+    if (!dry) {
+      EXPECT_EQ(removed[0].String, left);
+    }
     const test::TJsonValue& summary = report["summary"];
     EXPECT_EQ(summary["formFiles"].Number, 2);
     EXPECT_EQ(summary["bindingsCollected"].Number, 5);

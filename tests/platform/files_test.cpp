@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #endif
@@ -477,10 +479,46 @@ TEST(ReplaceSetTest, ChecksEveryFileOnceMoreBeforeTheRenames) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "b.dfm.moved"})) << "a temporary file was left behind";
 }
 
-// A held file is another run's to replace: a second hold waits a moment and
-// then gives up with a message that says so. Once it is let go, or once the
-// first run has replaced it, the file can be held again, and it is then the
-// new file that is held.
+// What another run of the program meets when it would hold FileName now:
+// "" when it holds it, else the message of its failure. Another run is
+// another process (within one process a file held twice is held once).
+std::string HoldInAnotherRun(const std::string& fileName) {
+#ifdef _WIN32
+  // Windows shares no hold within a process: this process stands in.
+  try {
+    THeldFile other(fileName);
+    return "";
+  } catch (const EFOpenError& e) {
+    return e.Message();
+  }
+#else
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string message;
+    try {
+      THeldFile other(fileName);
+    } catch (const EFOpenError& e) {
+      message = e.Message();
+    }
+    const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
+    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  std::string message;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return message;
+#endif
+}
+
+// A held file is another run's to replace: a second run waits a moment and
+// then gives up with a message that says so. Once the first has replaced
+// it, the file can be held again, and it is then the new file that is held.
 TEST(HeldFileTest, KeepsASecondRunOut) {
   FileFaultsGuard guard;
   FileFaults().HoldWaitMs = 50;
@@ -490,20 +528,40 @@ TEST(HeldFileTest, KeepsASecondRunOut) {
   {
     THeldFile first(file);
     first.Read();
-    try {
-      THeldFile second(file);
-      ADD_FAILURE() << "held twice";
-    } catch (const EFOpenError& e) {
-      EXPECT_THAT(e.Message(), ::testing::StartsWith("Cannot open file " + file + ": another run of the convertor"));
-      EXPECT_THAT(e.Message(), ::testing::HasSubstr("holds it"));
-    }
+    const std::string refused = HoldInAnotherRun(file);
+    EXPECT_THAT(refused, ::testing::StartsWith("Cannot open file " + file + ": another run of the convertor"));
+    EXPECT_THAT(refused, ::testing::HasSubstr("holds it"));
     TReplaceSet set;
     set.Add(std::move(first), AsBytes("new"));
     set.Commit();
   }
+  EXPECT_EQ(HoldInAnotherRun(file), "");
   THeldFile again(file);
   EXPECT_EQ(again.Read(), AsBytes("new"));
 }
+
+#ifndef _WIN32  // links need a privilege on Windows
+// One file under two names in one run (a link to it beside it, a second
+// hard link) is held once, not waited for by the run itself; the hold lasts
+// until both are let go.
+TEST(HeldFileTest, TwoNamesOfOneFileShareTheHold) {
+  FileFaultsGuard guard;
+  FileFaults().HoldWaitMs = 50;
+  TTempDir dir;
+  const std::string file = dir / "En.lng";
+  WriteBytes(file, "bytes");
+  std::filesystem::create_symlink("En.lng", dir / "Default.lng");
+  std::filesystem::create_hard_link(file, dir / "Copy.lng");
+  auto first = std::make_unique<THeldFile>(file);
+  THeldFile byLink(dir / "Default.lng");
+  auto byHardLink = std::make_unique<THeldFile>(dir / "Copy.lng");
+  EXPECT_EQ(byLink.Read(), AsBytes("bytes"));
+  EXPECT_EQ(byHardLink->Read(), AsBytes("bytes"));
+  first.reset();
+  byHardLink.reset();
+  EXPECT_THAT(HoldInAnotherRun(file), ::testing::HasSubstr("holds it"));
+}
+#endif
 
 // A temporary name stays within the file system's limit however long the
 // name of its file is; a name in UTF-8 is cut between two characters.
