@@ -10,6 +10,8 @@
 
 namespace orv {
 
+std::string AboutText() { return std::string(kAppTitle) + " " + ORV_VERSION; }
+
 std::string MemoText(const char* separator) {
   std::string text;
   for (int i = 0; i < TWindowLayout::kMemoLineCount; ++i) {

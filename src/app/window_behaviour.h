@@ -104,6 +104,11 @@ struct TWindowLayout {
   static constexpr const char* kCompleteCaption = "Converting complete";
 };
 
+// The program and its version ("ORV convertor 2.0.0"), which each window
+// shows out of the way: the Qt window as the instructions' tooltip, the
+// Windows window in its system menu's About entry.
+std::string AboutText();
+
 // The memo's lines joined by Separator ("\n", or "\r\n" for a Windows edit box).
 std::string MemoText(const char* separator);
 

@@ -1,6 +1,7 @@
 // orv_conv: the program with its window.
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <memory>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   int appArgc = argc > 0 ? 1 : 0;
   QApplication app(appArgc, argv);
   QApplication::setApplicationName(orv::kAppTitle);
+  // The installed desktop entry and icon (packaging/), by their name.
+  QGuiApplication::setDesktopFileName(ORV_DESKTOP_ID);
+  QApplication::setWindowIcon(QIcon::fromTheme(ORV_DESKTOP_ID));
   orv::TMainForm mainForm(std::make_unique<orv::TConversionRun>());
   mainForm.show();
   const int status = app.exec();

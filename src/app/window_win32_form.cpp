@@ -21,6 +21,11 @@ constexpr const wchar_t* kClassName = L"OrvConvMainForm";
 // The window: a caption, a system menu and a fixed single border.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr UINT_PTR kConvertId = 1;  // the id of btConvert, answered to DM_GETDEFID
+// The command of the system menu's About entry: below 0xF000, its low four
+// bits clear, as the system's own commands leave room for.
+constexpr UINT_PTR kAboutCommand = 0x0010;
+// The program's icon: resource 1 (version.rc.in).
+constexpr WORD kIconId = 1;
 // What the memo's text is drawn in where the window's face does not fit it.
 constexpr const wchar_t* kScalableFace = L"Tahoma";
 
@@ -78,7 +83,8 @@ ATOM RegisterFormClass(WNDPROC proc) {
     windowClass.lpfnWndProc = proc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kIconId));
+    if (!windowClass.hIcon) windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = kClassName;
     return RegisterClassExW(&windowClass);
@@ -132,6 +138,7 @@ TWin32MainForm::TWin32MainForm(std::unique_ptr<TRunner> run) : FBehaviour(*this,
                             place.Top, place.Width, place.Height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!FHandle) throw Exception("Cannot create the window");
   CreateParts();
+  AddAboutEntry();
   FBehaviour.FormCreate();
 }
 
@@ -202,6 +209,12 @@ void TWin32MainForm::CreateParts() {
   FitMemoFont();
   SetWindowTextW(Memo1, Utf8ToWide(MemoText("\r\n")).c_str());
   SetFocus(deSourceDir);
+}
+
+void TWin32MainForm::AddAboutEntry() {
+  HMENU menu = GetSystemMenu(FHandle, FALSE);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kAboutCommand, Utf8ToWide("About " + AboutText()).c_str());
 }
 
 HWND TWin32MainForm::Part(const std::string& name) const {
@@ -392,6 +405,13 @@ LRESULT TWin32MainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kAboutCommand) {
+        MessageBoxW(FHandle, Utf8ToWide(AboutText()).c_str(), Utf8ToWide(kAppTitle).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       if (FBehaviour.CloseQuery()) DestroyWindow(FHandle);
       return 0;

@@ -46,6 +46,8 @@ class TWin32MainForm : private TWindowView {
   HWND CreatePart(const wchar_t* className, const TWindowPart& part, DWORD style, DWORD exStyle = 0);
   void CreateDirectoryBox(const TWindowPart& part, HWND& edit, HWND& browse);
   void CreateFonts();
+  // The system menu's last entry: "About ORV convertor 2.0.0".
+  void AddAboutEntry();
   // The memo's font: the window's face in bold, or one whose lines fit in it.
   void FitMemoFont();
   void SizeLabel(HWND label);

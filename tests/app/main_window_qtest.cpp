@@ -169,6 +169,8 @@ TEST(MainWindowTest, Layout) {
   EXPECT_EQ(memo->font().family(), form.font().family());
   EXPECT_EQ(memo->palette().color(QPalette::Base), form.palette().color(QPalette::Button));
   EXPECT_EQ(memo->frameShadow(), QFrame::Plain);
+  EXPECT_EQ(memo->toolTip().toStdString(), std::string("ORV convertor ") + ORV_VERSION)
+      << "the version, out of the way";
 
   // Tab order: the two boxes, the button, the memo.
   form.activateWindow();

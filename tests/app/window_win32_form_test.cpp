@@ -201,6 +201,26 @@ TEST(Win32WindowTest, LayoutScaledToTheScreen) {
   EXPECT_LE(lineTop(L::kMemoLineCount - 1) + lineHeight, textArea.bottom);
 }
 
+// The program's own icon, and its version in the system menu's last entry,
+// whose command shows it in a box.
+TEST(Win32WindowTest, IconAndVersionInTheSystemMenu) {
+  TWindow window;
+  HWND form = window.Form->Handle();
+  const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon, LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))) << "the program's own icon";
+
+  HMENU menu = GetSystemMenu(form, FALSE);
+  const int last = GetMenuItemCount(menu) - 1;
+  wchar_t entry[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(last), entry, 256, MF_BYPOSITION);
+  EXPECT_EQ(Narrow(entry), std::string("About ORV convertor ") + ORV_VERSION);
+  TErrorBoxCatcher catcher(form);
+  SendMessageW(form, WM_SYSCOMMAND, GetMenuItemID(menu, last), 0);
+  catcher.Wait();
+  EXPECT_EQ(catcher.Shown, std::string("ORV convertor: ORV convertor ") + ORV_VERSION);
+}
+
 TEST(Win32WindowTest, KeysMoveThroughTheBoxesTheButtonAndTheMemo) {
   TWindow window;
   std::vector<HWND> order;
