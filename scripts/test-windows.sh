@@ -24,16 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A virtual display of its own, on the first free number, which Xvfb
-# writes into a file in the prefix.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WINEPREFIX/display" >/dev/null 2>&1 &
-xvfb=$!
-for ((i = 0; i < 300; i++)); do
-  [ -s "$WINEPREFIX/display" ] && break
-  sleep 0.1
-done
-[ -s "$WINEPREFIX/display" ] || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$WINEPREFIX/display")"
+# A virtual display of its own, on the first free number.
+source scripts/virtual-display.sh
+start_virtual_display test-windows
 echo "test-windows: virtual display $DISPLAY"
 
 echo "test-windows: making the Wine prefix $WINEPREFIX"
