@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes a large 1.1 project for timing a whole run.
 
-usage: bench/make_project.py OUT_DIR [--forms N] [--large N] [--lang N] [--seed S]
+usage: bench/make_project.py OUT_DIR [--forms N] [--large N] [--binary N] [--lang N] [--seed S]
 
 OUT_DIR/forms/ gets N form files (default 400): copies of the generated
 fixture forms tests/data/forms/Form1..Form12.dfm, and --large copies (default
@@ -10,6 +10,11 @@ top object renamed from FormK to FormK_0042, so that the bindings of every
 copy are named apart). Only the resource header and the top object's class
 and name change; the rest of each form, its LangProps collections included,
 is the fixture's own stream.
+
+--binary copies (default 0) of the small forms after those also get, as
+their top object's first property, a picture of random bytes between 1.5
+and 3.4 MB (Picture.Data, a binary value): forms that are mostly binary
+property data, as forms with images are.
 
 OUT_DIR/lang/ gets --lang language files (default 10) in the old layout,
 near that layout's limit: thousands of identifiers whose texts fill a string
@@ -66,7 +71,25 @@ def rename_form(data, suffix):
     return header + new_stream
 
 
-def make_forms(out, count, large, rng):
+def add_picture(data, size, rng):
+    """The form file with a binary property Picture.Data of Size random bytes
+    put first among its top object's properties, which follow right after
+    the object's name; the stream size in the header grows with it."""
+    name_end = data.index(b"\x00", 3)
+    stream = data[name_end + 7:]
+    pos = 4
+    if stream[pos] & 0xF0 == 0xF0:
+        pos += 1
+        if stream[pos - 1] & 2:
+            pos += 1 + {2: 1, 3: 2, 4: 4, 19: 8}[stream[pos]]
+    pos += 1 + stream[pos]  # the class name
+    pos += 1 + stream[pos]  # the object name
+    value = short_string(b"Picture.Data") + b"\x0a" + struct.pack("<I", size) + rng.randbytes(size)
+    new_stream = stream[:pos] + value + stream[pos:]
+    return data[:name_end + 3] + struct.pack("<I", len(new_stream)) + new_stream
+
+
+def make_forms(out, count, large, binary, rng):
     os.makedirs(out, exist_ok=True)
     small = [open(os.path.join(FORMS, "Form%d.dfm" % i), "rb").read() for i in range(1, 13)]
     big = open(os.path.join(FORMS, "Large1.dfm"), "rb").read()
@@ -75,6 +98,8 @@ def make_forms(out, count, large, rng):
         source = big if i < large else small[rng.randrange(len(small))]
         suffix = b"_%04d" % i
         data = rename_form(source, suffix)
+        if large <= i < large + binary:
+            data = add_picture(data, rng.randint(1500000, 3400000), rng)
         name = "Unit%04d.dfm" % i
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
@@ -120,12 +145,13 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--forms", type=int, default=400)
     parser.add_argument("--large", type=int, default=4)
+    parser.add_argument("--binary", type=int, default=0)
     parser.add_argument("--lang", type=int, default=10)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     rng = random.Random(args.seed)
 
-    form_bytes = make_forms(os.path.join(args.out, "forms"), args.forms, min(args.large, args.forms), rng)
+    form_bytes = make_forms(os.path.join(args.out, "forms"), args.forms, min(args.large, args.forms), args.binary, rng)
     lang_dir = os.path.join(args.out, "lang")
     os.makedirs(lang_dir, exist_ok=True)
     idents = pool = 0
@@ -133,8 +159,10 @@ def main():
         n, p = make_lang(os.path.join(lang_dir, "Lang%02d.lng" % i), rng)
         idents += n
         pool = max(pool, p)
-    print("%d form files (%d of them 3 MB), %.1f MB; %d language files, %d identifiers, pools up to %d bytes"
-          % (args.forms, min(args.large, args.forms), form_bytes / 1e6, args.lang, idents, pool))
+    large = min(args.large, args.forms)
+    print("%d form files (%d of them 3 MB, %d with a picture), %.1f MB; %d language files, %d identifiers, "
+          "pools up to %d bytes" % (args.forms, large, max(0, min(args.binary, args.forms - large)), form_bytes / 1e6,
+                                    args.lang, idents, pool))
 
 
 if __name__ == "__main__":
