@@ -46,8 +46,7 @@ namespace {
 bool MayHoldLangProps(TByteSpan formFile) {
   static constexpr uint8_t kStoredName[] = {9, 'L', 'a', 'n', 'g', 'P', 'r', 'o', 'p', 's'};
   static_assert(sizeof kStoredName == kLangProps.size() + 1);
-  return std::search(formFile.begin(), formFile.end(), std::begin(kStoredName), std::end(kStoredName)) !=
-         formFile.end();
+  return ContainsBytes(formFile, kStoredName);
 }
 
 // Whether an item's first value reads as one token of the walk, whose text
@@ -299,7 +298,7 @@ std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, T
   FFormName = cut.FormName();
   if (FObserver) ReportLines(*FObserver, cut.LastLine(), cut.Cuts());
   entries.insert(entries.end(), cut.Entries().begin(), cut.Entries().end());
-  if (cut.Cuts().empty()) return TBytes(formFile.begin(), formFile.end());
+  if (cut.Cuts().empty()) return CopyBytes(formFile);
   return writer->Take();
 }
 

@@ -46,7 +46,7 @@ TBytes TFormConverter::CutFormFile(TByteSpan formFile, TBindingList& entries) {
 
 TBytes TFormConverter::CutFormFileByText(TByteSpan formFile, TBindingList& entries) {
   std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
-  if (CutFormText(lines, entries) == 0) return TBytes(formFile.begin(), formFile.end());
+  if (CutFormText(lines, entries) == 0) return CopyBytes(formFile);
   return TextToFormFile(JoinLines(lines));
 }
 
@@ -66,7 +66,7 @@ TBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TBindingList& entries
     throw;
   }
   AppendEntries(entries, found, file.Utf8, true);
-  if (ranges.empty()) return TBytes(formFile.begin(), formFile.end());
+  if (ranges.empty()) return CopyBytes(formFile);
 
   std::string cut(file.Bom);
   cut += CutTextRanges(file.Text, ranges);

@@ -43,10 +43,7 @@ class TFormBinaryWriter : public TFormHandler {
   void PutByte(uint8_t value) { FOut.push_back(value); }
   void PutType(TValueType type) { FOut.push_back(static_cast<uint8_t>(type)); }
   void PutUnsigned(uint64_t value, unsigned size);
-  void PutBytes(std::string_view bytes) {
-    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
-    FOut.insert(FOut.end(), first, first + bytes.size());
-  }
+  void PutBytes(std::string_view bytes) { AppendBytes(FOut, bytes.data(), bytes.size()); }
   void PutShortString(std::string_view text, const char* what);
   void PutLength(size_t length, const char* what);
 

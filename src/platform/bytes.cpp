@@ -1,6 +1,7 @@
 #include "bytes.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace orv {
 
@@ -51,6 +52,19 @@ TByteSpan TByteReader::Rest() {
   TByteSpan rest = FBytes.subspan(FPos);
   FPos = FBytes.size();
   return rest;
+}
+
+void AppendBytes(TBytes& out, const void* bytes, size_t n) {
+  if (n == 0) return;
+  const size_t at = out.size();
+  out.resize(at + n);
+  std::memcpy(out.data() + at, bytes, n);
+}
+
+TBytes CopyBytes(TByteSpan bytes) {
+  TBytes copy;
+  AppendBytes(copy, bytes.data(), bytes.size());
+  return copy;
 }
 
 void TByteWriter::PutU16(uint16_t value) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -28,6 +29,16 @@ struct TByteAllocator {
   TByteAllocator(const TByteAllocator<U>&) {}
   T* allocate(size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
   void deallocate(T* p, size_t n) noexcept { FreeBytes(p, n * sizeof(T)); }
+  // A byte made by resize is left as it is, not zeroed: it is about to be
+  // overwritten (a read into the buffer, AppendBytes).
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... TArgs>
+  void construct(U* p, TArgs&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
+  }
   template <typename U>
   bool operator==(const TByteAllocator<U>&) const {
     return true;
@@ -36,6 +47,16 @@ struct TByteAllocator {
 
 using TBytes = std::vector<uint8_t, TByteAllocator<uint8_t>>;
 using TByteSpan = std::span<const uint8_t>;
+
+// Appends N bytes to Out in one copy. Out's own insert copies byte by byte,
+// as a vector does with an allocator of its own; this is the way to append
+// anything but a few bytes.
+void AppendBytes(TBytes& out, const void* bytes, size_t n);
+// A copy of Bytes, made in one step.
+TBytes CopyBytes(TByteSpan bytes);
+
+// Whether Wanted occurs in Bytes, found by the fastest search the platform has.
+bool ContainsBytes(TByteSpan bytes, TByteSpan wanted);
 
 class TByteReader {
  public:
@@ -79,8 +100,8 @@ class TByteWriter {
   void PutU64(uint64_t value);
   void PutI32(int32_t value) { PutU32(static_cast<uint32_t>(value)); }
   void PutI64(int64_t value) { PutU64(static_cast<uint64_t>(value)); }
-  void PutBytes(std::string_view bytes) { FBytes.insert(FBytes.end(), bytes.begin(), bytes.end()); }
-  void PutBytes(TByteSpan bytes) { FBytes.insert(FBytes.end(), bytes.begin(), bytes.end()); }
+  void PutBytes(std::string_view bytes) { AppendBytes(FBytes, bytes.data(), bytes.size()); }
+  void PutBytes(TByteSpan bytes) { AppendBytes(FBytes, bytes.data(), bytes.size()); }
   void PutZeros(size_t n) { FBytes.insert(FBytes.end(), n, 0); }
   // A short string; the caller has checked that it holds at most 255 bytes.
   void PutShortString(std::string_view text);

@@ -109,7 +109,7 @@ TBytes ReadAll(HANDLE file, const std::string& fileName) {
       throw EReadError("Cannot read file " + fileName + ": " + LastErrorText());
     }
     if (read == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + read);
+    AppendBytes(bytes, chunk, read);
   }
   return bytes;
 }

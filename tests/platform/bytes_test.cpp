@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace orv {
 namespace {
 
@@ -70,6 +74,50 @@ TEST(ByteWriterTest, WritesWhatTheReaderReads) {
   EXPECT_EQ(u64, 0x0102030405060708ull);
   EXPECT_EQ(text, "LF");
   EXPECT_EQ(reader.Remaining(), 2u);
+}
+
+// Appends of every size, from one byte to more than a buffer of its own
+// mapping holds, each keeping what came before it.
+TEST(AppendBytesTest, KeepsEveryByteAcrossGrowth) {
+  std::vector<uint8_t> expected;
+  TBytes bytes;
+  uint8_t next = 0;
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 18, size_t{3} << 19, size_t{5}}) {
+    std::vector<uint8_t> chunk(n);
+    for (uint8_t& b : chunk) b = next++;
+    AppendBytes(bytes, chunk.data(), chunk.size());
+    expected.insert(expected.end(), chunk.begin(), chunk.end());
+    ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(), expected.end())) << "after " << n;
+  }
+  const TBytes copy = CopyBytes(bytes);
+  EXPECT_EQ(copy, bytes);
+  EXPECT_TRUE(CopyBytes(TByteSpan()).empty());
+}
+
+TEST(ContainsBytesTest, FindsARunOfBytesAnywhereOrNowhere) {
+  const std::string wanted("\x09LangProps", 10);
+  const std::string filler(70000, '\x09');  // length bytes alike, a name never
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool found;
+  } cases[] = {
+      {"the bytes themselves", wanted, true},
+      {"at the start", wanted + filler, true},
+      {"at the end", filler + wanted, true},
+      {"in the middle", filler + wanted + filler, true},
+      {"not there", filler, false},
+      {"cut short at the end", filler + wanted.substr(0, 9), false},
+      {"one byte differs", filler + "\x09LangProp$" + filler, false},
+      {"shorter than the run", "LangProps", false},
+      {"empty", "", false},
+  };
+  const TByteSpan run(reinterpret_cast<const uint8_t*>(wanted.data()), wanted.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ContainsBytes(TByteSpan(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), run),
+              c.found);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// The search for a run of bytes on POSIX systems: the C library's memmem,
+// which looks at several bytes at a time.
+
+#include <string.h>
+
+#include "bytes.h"
+
+namespace orv {
+
+bool ContainsBytes(TByteSpan bytes, TByteSpan wanted) {
+  if (wanted.empty()) return true;
+  return ::memmem(bytes.data(), bytes.size(), wanted.data(), wanted.size()) != nullptr;
+}
+
+}  // namespace orv
