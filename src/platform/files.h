@@ -132,6 +132,9 @@ class THeldFile {
 //
 // One flush for the whole set, not one per file, is what makes rewriting
 // hundreds of files quick: each flush waits for the disk.
+// Once renamed, the files are let go on several threads: letting go of a
+// replaced file is what finally frees its old bytes, and the system does that
+// file by file, each waiting on the disk's journal.
 //
 // A stop asked for while a TInterruptScope lives (interrupts.h) is taken
 // before each file is staged and once more before the first rename, as
@@ -177,6 +180,9 @@ class TReplaceSet {
   // Removes the temporary files from the item From on and forgets them;
   // gives the names of those that could not be removed.
   std::vector<std::string> RemoveTemporaries(size_t from);
+  // Lets go of the held files of the items From up to Done, which have been
+  // replaced, on several threads (see files.cpp).
+  void LetGoReplaced(size_t from);
   // Called while an exception is handled: removes the temporary files not
   // yet renamed and raises the exception again, with a word on any that
   // could not be removed.

@@ -438,6 +438,7 @@ void TReplaceSet::Commit() {
     }
   }
   if (!FileFaults().SkipSync && FDone > first) FlushDirectories(FItems, FDone);
+  LetGoReplaced(first);
   if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Done, FDone);
 }
 
