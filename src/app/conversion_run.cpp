@@ -200,7 +200,8 @@ TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::st
   return files;
 }
 
-TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserver& observer) const {
+TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserver& observer, TReplaceSet* staging,
+                                              bool keepRead) const {
   TRunPlan plan;
   TRunReport& report = plan.Report;
   // The bindings of earlier runs, then those of this run's form files: what
@@ -217,21 +218,22 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     if (cut.Error) std::rethrow_exception(cut.Error);
 
     CheckInterrupt();
-    TFormWork work{std::move(cut.Held), std::move(cut.Read), std::move(cut.Cut), std::move(cut.Entries)};
-    TFormFileReport form{fileName, work.Entries.size(), work.Cut != work.Read, work.Entries};
+    TFormWork work{std::move(cut.Held), std::move(cut.Read), std::move(cut.Entries)};
+    TFormFileReport form{fileName, work.Entries.size(), cut.Cut != work.Read, work.Entries};
     entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
     if (form.Changes) {
       CheckReplaceable(fileName);
+      if (staging) staging->Add(std::move(work.Held), cut.Cut);
     } else {
       // Nothing of it is written or backed up, and another run may have it.
       work.Held = THeldFile();
-      TBytes().swap(work.Read);
-      TBytes().swap(work.Cut);
     }
+    if (!form.Changes || !keepRead) TBytes().swap(work.Read);
     report.FormFiles.push_back(std::move(form));
     plan.Forms.push_back(std::move(work));
   }
   report.BindingsCollected = entries.size() - earlier;
+  plan.FormsStaged = staging ? staging->Count() : 0;
 
   // Every language file is given the same bindings: they are filed into a
   // property table once.
@@ -247,16 +249,19 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     TConvertedLang converted = converter.Take(i);
     if (converted.Error) std::rethrow_exception(converted.Error);
     CheckInterrupt();
-    if (converted.LeftAlone)
+    if (converted.LeftAlone) {
       converted.Held = THeldFile();
-    else
+    } else {
       CheckReplaceable(converted.Target);
+      if (staging) staging->Add(std::move(converted.Held), converted.Converted);
+    }
+    if (converted.LeftAlone || !keepRead) TBytes().swap(converted.Read);
     if (converted.HoldsBindings) ++receiving;
     report.LangFiles.push_back(
         TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded});
-    plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read),
-                                   std::move(converted.Converted)});
+    plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read)});
   }
+  if (staging) staging->RenameFirst(plan.FormsStaged);
 
   if (report.BindingsCollected > 0 && receiving == 0) {
     throw Exception("The form files hold " + Plural(report.BindingsCollected, "binding", "bindings") +
@@ -293,17 +298,9 @@ std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const
   return MakeBackups(FBackupDir, items);
 }
 
-void TConversionRun::Commit(TRunPlan& plan) {
-  TReplaceSet set;
-  // Each file is written only if it is still the one the run read (the set
-  // checks it once more just before the renames).
-  for (size_t i = 0; i < plan.Langs.size(); ++i) {
-    if (!plan.Report.LangFiles[i].LeftAlone) set.Add(std::move(plan.Langs[i].Held), plan.Langs[i].Converted);
-  }
-  const size_t langFiles = set.Count();
-  for (size_t i = 0; i < plan.Forms.size(); ++i) {
-    if (plan.Report.FormFiles[i].Changes) set.Add(std::move(plan.Forms[i].Held), plan.Forms[i].Cut);
-  }
+void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
+  // The language files come first in the set.
+  const size_t langFiles = set.Count() - plan.FormsStaged;
 
   // The bindings of the forms that were cut stay with the run object: the
   // window hands them to the language files again on its next press.
@@ -332,7 +329,7 @@ TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, con
   const TInterruptScope interrupts;
   const TCollationScope collation;
   TSilentObserver silent;
-  TRunReport report = Plan(FindRunFiles(sourceDirs, langDir), silent).Report;
+  TRunReport report = Plan(FindRunFiles(sourceDirs, langDir), silent, nullptr, false).Report;
   CheckInterrupt();
   return report;
 }
@@ -346,10 +343,13 @@ TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const
 
   const TRunFiles files = FindRunFiles(sourceDirs, langDir);
   std::vector<std::string> leftBehind = RemoveLeftTemporaries(files);
-  TRunPlan plan = Plan(files, shown);
+  // Each file is staged only if it is still the one the run read (the set
+  // checks it once more just before the renames).
+  TReplaceSet set;
+  TRunPlan plan = Plan(files, shown, &set, !FBackupDir.empty());
   plan.Report.TemporariesRemoved = std::move(leftBehind);
   if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
-  Commit(plan);
+  Commit(plan, set);
   // A stop asked for during the renames, which finish first.
   CheckInterrupt("every file was written first: the run is complete");
   return std::move(plan.Report);

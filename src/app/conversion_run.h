@@ -19,12 +19,14 @@
 // from the forms and lost. With a backup directory, every file to be
 // rewritten is then copied there (backup.h).
 //
-// Only then is anything written, all files as one set (TReplaceSet): the new
-// bytes of every file go to temporary files first, so that a full disk or a
-// file that another program changed in the meantime stops the run with
-// every file as it was. Then they are flushed to disk at once and renamed
-// over the files, the language files first: should a rename fail part way,
-// no binding has left a form before every language file holds it.
+// Only then is any file replaced, all files as one set (TReplaceSet): the
+// new bytes of every file go to a temporary file beside it as soon as they
+// are made (so that the run holds no more than the files at hand in memory),
+// and a full disk or a file that another program changed in the meantime
+// stops the run with every file as it was and the temporary files removed.
+// Then they are flushed to disk at once and renamed over the files, the
+// language files first: should a rename fail part way, no binding has left
+// a form before every language file holds it.
 //
 // A language file already in the 2.00 layout is not read as an old one: it
 // receives the bindings it lacks into its property table and keeps
@@ -66,41 +68,44 @@ class TConversionRun : public TRunner {
     std::vector<std::string> FormFiles;
     std::vector<std::string> LangFiles;
   };
-  // A file's bytes as the run read them and, when the run rewrites it, its
-  // new bytes.
+  // A file as the run read it. Its new bytes go to its temporary file as
+  // soon as they are made; what was read is kept only for a backup.
   struct TFormWork {
-    THeldFile Held;  // held from its reading until it is replaced
+    THeldFile Held;  // held from its reading until it is replaced (then by the set)
     TBytes Read;
-    TBytes Cut;
     TBindingList Entries;  // the bindings it gives
   };
   struct TLangWork {
     THeldFile Held;
     std::string Target;  // the file name as the language file normalises it
     TBytes Read;
-    TBytes Converted;
   };
-  // Everything a run does, done in memory: parallel to the report's lists.
+  // Everything a run does: parallel to the report's lists.
   struct TRunPlan {
     TRunReport Report;
     std::vector<TFormWork> Forms;
     std::vector<TLangWork> Langs;
+    size_t FormsStaged = 0;  // the form files staged, which are renamed after the language files
   };
 
   // The form files of every source directory (with its subdirectories when
   // the run is recursive), each once, and the language files.
   TRunFiles FindRunFiles(const std::vector<std::string>& sourceDirs, const std::string& langDir) const;
   // Reads every file and builds every new one, showing each file as it
-  // comes to Observer.
-  TRunPlan Plan(const TRunFiles& files, TRunObserver& observer) const;
+  // comes to Observer. A run gives Staging: each new file goes to it as soon
+  // as it is made, the language files set to be renamed first, and its bytes
+  // are let go, so that the memory a run takes does not grow with the
+  // project; what was read is kept when KeepRead (for the backups). A check
+  // gives none, and lets every file's bytes go once they are compared.
+  TRunPlan Plan(const TRunFiles& files, TRunObserver& observer, TReplaceSet* staging, bool keepRead) const;
   // Removes from the directories of the run the temporary files that a run
   // which could not finish left there; gives their names.
   static std::vector<std::string> RemoveLeftTemporaries(const TRunFiles& files);
   // Copies every file that the plan rewrites into FBackupDir.
   std::vector<TBackupCopy> BackUpFiles(const TRunPlan& plan) const;
-  // Writes the plan's files and keeps the bindings of every form that was
-  // rewritten in FPropList, also when writing fails part way.
-  void Commit(TRunPlan& plan);
+  // Writes the files staged in Set and keeps the bindings of every form that
+  // was rewritten in FPropList, also when writing fails part way.
+  void Commit(TRunPlan& plan, TReplaceSet& set);
 
   TBindingList FPropList;
 };

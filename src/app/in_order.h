@@ -18,9 +18,11 @@ namespace orv {
 
 // Does Work(0), Work(1), ... on worker threads, one per core, while the
 // caller takes the results in index order: the caller sees what doing them
-// one after another would give. Workers run ahead of the caller; when the
-// caller stops early, the workers stop after the item at hand. Work must
-// not throw: it keeps its error in its result.
+// one after another would give. Workers run ahead of the caller, by at most
+// twice as many items as there are workers, so that no more results than
+// that wait in memory however many items there are; when the caller stops
+// early, the workers stop after the item at hand. Work must not throw: it
+// keeps its error in its result.
 template <typename TResult>
 class TInOrder {
  public:
@@ -31,12 +33,17 @@ class TInOrder {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min({cores, maxWorkers, count});
     if (workers < 2) return;
+    FAhead = 2 * workers;
     for (size_t i = 0; i < workers; ++i) FWorkers.emplace_back([this] { Work(); });
   }
   TInOrder(const TInOrder&) = delete;
   TInOrder& operator=(const TInOrder&) = delete;
   ~TInOrder() {
-    FStop = true;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FStop = true;
+    }
+    FRoom.notify_all();
     for (std::thread& worker : FWorkers) worker.join();
   }
 
@@ -47,6 +54,9 @@ class TInOrder {
     FDone.wait(lock, [&] { return FResults[index].has_value(); });
     TResult result = std::move(*FResults[index]);
     FResults[index].reset();
+    ++FTaken;
+    lock.unlock();
+    FRoom.notify_all();
     return result;
   }
 
@@ -58,6 +68,11 @@ class TInOrder {
     while (!FStop) {
       const size_t index = FNext++;
       if (index >= FCount) return;
+      {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FRoom.wait(lock, [&] { return FStop || index < FTaken + FAhead; });
+        if (FStop) return;
+      }
       TResult result = FWork(index);
       {
         const std::lock_guard<std::mutex> lock(FMutex);
@@ -73,8 +88,11 @@ class TInOrder {
   std::vector<std::thread> FWorkers;
   std::atomic<size_t> FNext{0};
   std::atomic<bool> FStop{false};
+  size_t FTaken = 0;  // results the caller has taken
+  size_t FAhead = 0;  // how far past them the workers may start an item
   std::mutex FMutex;
   std::condition_variable FDone;
+  std::condition_variable FRoom;
 };
 
 }  // namespace orv

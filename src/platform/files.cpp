@@ -81,6 +81,11 @@ void TReplaceSet::Add(THeldFile&& held, TByteSpan bytes) {
   Stage(fileName, target, bytes, std::move(held));
 }
 
+void TReplaceSet::RenameFirst(size_t from) {
+  std::rotate(FItems.begin() + static_cast<std::ptrdiff_t>(FDone), FItems.begin() + static_cast<std::ptrdiff_t>(from),
+              FItems.end());
+}
+
 void TReplaceSet::CheckUnchanged(size_t from) const {
   for (size_t i = from; i < FItems.size(); ++i) {
     if (FItems[i].Held.Held() && !FItems[i].Held.Unchanged()) throw EFileChanged(FItems[i].FileName);

@@ -154,6 +154,9 @@ class TReplaceSet {
   // The same for a held file, which the set keeps until it is done with it;
   // EFileChanged when the file is no longer the one that was read.
   void Add(THeldFile&& held, TByteSpan bytes);
+  // Moves the files added from the item From on before those added earlier
+  // and not yet renamed: Commit renames them first.
+  void RenameFirst(size_t from);
   // Flushes, checks and renames as said above. A held file that changed
   // since it was read raises EFileChanged before any rename. A rename that
   // fails raises EFCreateError for its file: the files before it are

@@ -209,7 +209,7 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
       // Writing.
       {.Name = "full disk",
        .Faults = [](const TCaseProject&) { FileFaults().FailWriteAfter = 100; },
-       .Message = "Stream write error: {lang}/Example.lng: No space left on device"},
+       .Message = "Stream write error: {src}/Form1.dfm: No space left on device"},  // the first file staged
       {.Name = "file changed since the run read it",
        .Faults =
            [](const TCaseProject& p) {

@@ -139,8 +139,8 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
     int64_t failAfter;  // bytes of each new file written before the disk is full
     std::string file;   // the file whose writing fails, the message names
   } cases[] = {
-      {"at the first byte", 0, "lang/Example.lng"},
-      {"within the first file", 100, "lang/Example.lng"},
+      {"at the first byte", 0, "src/A.dfm"},
+      {"within the first file", 100, "src/A.dfm"},
       {"within the largest file only", static_cast<int64_t>(largest) - 1, largestName},
   };
   for (const Case& c : cases) {
@@ -171,11 +171,11 @@ TEST(FaultInjectionTest, FileSizeLimitPartWay) {
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_DFL);  // as a program starts
     IgnoreFileSizeSignal();
-    const rlimit limit{1200, 1200};  // the new bytes of Mixed.lng do not fit
+    const rlimit limit{1200, 1200};  // the new bytes of C.dfm, the first staged that are longer, do not fit
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
     TConversionRun run;
     const std::string message = RunAndCatch(project, run);
-    if (message == "Stream write error: " + project / "lang/Mixed.lng" + ": File too large") ::_exit(0);
+    if (message == "Stream write error: " + project / "src/C.dfm" + ": File too large") ::_exit(0);
     std::fprintf(stderr, "message: %s\n", message.c_str());
     ::_exit(11);
   }
@@ -403,7 +403,7 @@ struct TStopPoint {
 };
 
 const TStopPoint kStopPoints[] = {
-    {"while checking", "B", TReplaceStep::Stage, 0, false, 0},
+    {"while checking", "B", TReplaceStep::Stage, 0, false, 1},  // A is staged
     {"while staging", nullptr, TReplaceStep::Stage, 2, false, 2},
     {"before the flush", nullptr, TReplaceStep::Flush, 0, false, 5},
     {"as the renames begin", nullptr, TReplaceStep::Rename, 0, true, 5},

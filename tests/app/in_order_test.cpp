@@ -69,5 +69,28 @@ TEST(InOrderTest, StoppingEarlyEndsTheWorkersAfterTheItemAtHand) {
   EXPECT_LT(calls.load(), 1000);
 }
 
+// However many items there are, the workers start none more than twice
+// their number past the last one taken: so many results wait at most.
+TEST(InOrderTest, WorkersRunNoFurtherAheadThanTwiceTheirNumber) {
+  for (const size_t workers : {size_t{1}, size_t{2}, size_t{4}}) {
+    SCOPED_TRACE(workers);
+    std::atomic<size_t> furthest{0};
+    TInOrder<size_t> work(
+        1000,
+        [&](size_t i) {
+          size_t seen = furthest.load();
+          while (i > seen && !furthest.compare_exchange_weak(seen, i)) {
+          }
+          return i;
+        },
+        workers);
+    for (size_t taken = 0; taken < 3; ++taken) {
+      EXPECT_EQ(work.Take(taken), taken);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time enough to run far ahead
+      EXPECT_LE(furthest.load(), taken + 2 * workers);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv
