@@ -12,6 +12,7 @@
 #include <string>
 
 #include "langfile/lang_conv.h"
+#include "platform/collation.h"
 #include "platform/files.h"
 
 namespace {
@@ -63,6 +64,7 @@ void BM_ConvertInMemory(benchmark::State& state) {
     TBytes bytes = conv.ConvertToBytes();
     benchmark::DoNotOptimize(bytes.data());
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * old.size()));
   Label(state);
 }
 BENCHMARK(BM_ConvertInMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -86,6 +88,7 @@ void BM_ConvertFile(benchmark::State& state) {
     conv.AddOldProp("Form1.Button1.Caption", 1);
     conv.Convert();
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * old.size()));
   FileFaults() = TFileFaults();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -105,5 +108,30 @@ void BM_AddIdentOneByOne(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_AddIdentOneByOne)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The property table of a run: the bindings of 200 forms of 135 each, named
+// as forms name them ("Form_0042.Button17.Caption"), filed once for every
+// language file (CompareText in this locale). Throughput in binding names.
+void BM_FilePropTable(benchmark::State& state) {
+  std::vector<TzOldLangProp> props;
+  size_t nameBytes = 0;
+  std::mt19937 random(1);
+  for (int form = 0; form < 200; ++form) {
+    for (int control = 0; control < 135; ++control) {
+      const char* const kProperties[] = {"Caption", "Hint", "Text"};
+      std::string name = "Form_" + std::to_string(1000 + form) + ".Control" + std::to_string(control) + "." +
+                         kProperties[random() % 3];
+      nameBytes += name.size();
+      props.push_back(TzOldLangProp{static_cast<uint16_t>(random() % 60000), std::move(name)});
+    }
+  }
+  const TCollationScope collation;
+  for (auto _ : state) {
+    TzLangProps table = TzLangConv::FilePropTable(props);
+    benchmark::DoNotOptimize(&table);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * nameBytes));
+}
+BENCHMARK(BM_FilePropTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
