@@ -132,7 +132,7 @@ void AddBindingsToLang(TConvertedLang& lang, TBytes read, const TzLangProps& tab
   lang.Reason = reason;
   if (LangLayoutOf(read) != TLangLayout::Version200) return;
 
-  TzLangFileEdit file(lang.Held.Target(), read);
+  TzLangFileEdit file(lang.Held.FileName(), read);
   lang.HoldsBindings = true;
   lang.BindingsAdded = file.AddProps(table);
   if (lang.BindingsAdded == 0) {
