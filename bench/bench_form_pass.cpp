@@ -54,7 +54,7 @@ BENCHMARK(BM_CutFormText)->Unit(benchmark::kMillisecond);
 
 // The whole pass from bytes to bytes: CutFormFile (the direct way, what a
 // run takes) or CutFormFileByText.
-void BM_CutFormFile(benchmark::State& state, TBytes (TFormConverter::*cut)(TByteSpan, TBindingList&)) {
+void BM_CutFormFile(benchmark::State& state, TPiecedBytes (TFormConverter::*cut)(TByteSpan, TBindingList&)) {
   const TBytes form = ReadFixture("Large1.dfm");
   for (auto _ : state) {
     TBindingList entries;

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::TBindingList directEntries;
   TLineLog directLines;
   orv::TFormConverter direct(directEntries, &directLines);
-  const std::optional<orv::TBytes> directCut = direct.TryCutBinaryFormFile(input, directEntries);
+  const std::optional<orv::TPiecedBytes> directCut = direct.TryCutBinaryFormFile(input, directEntries);
   if (!directCut) {
     ORV_FUZZ_CHECK(directEntries.empty() && directLines.Lines.empty());
     return 0;
@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::TFormConverter byText(textEntries, &textLines);
   orv::TBytes textCut;
   try {
-    textCut = byText.CutFormFileByText(input, textEntries);
+    textCut = byText.CutFormFileByText(input, textEntries).Join();
   } catch (const orv::Exception& e) {
     std::fprintf(stderr, "the direct way took a form that the text way refuses: %s\n", e.what());
     std::abort();
   }
-  ORV_FUZZ_CHECK(*directCut == textCut);
+  ORV_FUZZ_CHECK(directCut->SameAs(textCut));
   ORV_FUZZ_CHECK(directEntries == textEntries);
   ORV_FUZZ_CHECK(directLines.Lines == textLines.Lines);
   ORV_FUZZ_CHECK(direct.FormName() == byText.FormName());

@@ -80,8 +80,8 @@ std::string SameFileKey(const std::string& fileName) {
 // the walk over its text reported.
 struct TCutForm {
   THeldFile Held;
-  TBytes Read;
-  TBytes Cut;
+  TFileBytes Read;
+  TPiecedBytes Cut;  // long values are views of Read
   TBindingList Entries;
   std::vector<int32_t> Lines;
   std::exception_ptr Error;
@@ -99,13 +99,15 @@ TCutForm CutOneForm(const std::string& fileName) {
   TCutForm form;
   try {
     form.Held = THeldFile(fileName);
-    form.Read = form.Held.Read();
+    form.Read = form.Held.Map();
     TLineRecorder lines;
     TFormConverter converter(form.Entries, &lines);
-    form.Cut = converter.CutFormFile(form.Read, form.Entries);
+    form.Cut = converter.CutFormFile(form.Read.Bytes(), form.Entries);
+    // What was cut short under the reading is not what the cut saw.
+    if (form.Read.Torn()) throw EFileChanged(fileName);
     form.Lines = std::move(lines.Lines);
   } catch (...) {
-    form.Error = NameFileInError({fileName, std::string(), IsTextFormFile(form.Read)});
+    form.Error = NameFileInError({fileName, std::string(), IsTextFormFile(form.Read.Bytes())});
   }
   return form;
 }
@@ -219,16 +221,16 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
     CheckInterrupt();
     TFormWork work{std::move(cut.Held), std::move(cut.Read), std::move(cut.Entries)};
-    TFormFileReport form{fileName, work.Entries.size(), cut.Cut != work.Read, work.Entries};
+    TFormFileReport form{fileName, work.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()), work.Entries};
     entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
     if (form.Changes) {
       CheckReplaceable(fileName);
-      if (staging) staging->Add(std::move(work.Held), cut.Cut);
+      if (staging) staging->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
     } else {
       // Nothing of it is written or backed up, and another run may have it.
       work.Held = THeldFile();
     }
-    if (!form.Changes || !keepRead) TBytes().swap(work.Read);
+    if (!form.Changes || !keepRead) work.Read = TFileBytes();
     report.FormFiles.push_back(std::move(form));
     plan.Forms.push_back(std::move(work));
   }
@@ -290,7 +292,8 @@ std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const
   // The files the run rewrites, with the bytes it read from them.
   std::vector<TBackupItem> items;
   for (size_t i = 0; i < plan.Forms.size(); ++i) {
-    if (plan.Report.FormFiles[i].Changes) items.push_back({plan.Report.FormFiles[i].FileName, plan.Forms[i].Read});
+    if (plan.Report.FormFiles[i].Changes)
+      items.push_back({plan.Report.FormFiles[i].FileName, plan.Forms[i].Read.Bytes()});
   }
   for (size_t i = 0; i < plan.Langs.size(); ++i) {
     if (!plan.Report.LangFiles[i].LeftAlone) items.push_back({plan.Langs[i].Target, plan.Langs[i].Read});

@@ -72,7 +72,7 @@ class TConversionRun : public TRunner {
   // soon as they are made; what was read is kept only for a backup.
   struct TFormWork {
     THeldFile Held;  // held from its reading until it is replaced (then by the set)
-    TBytes Read;
+    TFileBytes Read;
     TBindingList Entries;  // the bindings it gives
   };
   struct TLangWork {

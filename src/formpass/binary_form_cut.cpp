@@ -40,15 +40,6 @@ namespace {
 // Gives up on the form: the text way takes it.
 [[noreturn]] void Refuse() { throw ETextTripRefused(); }
 
-// Whether the form file holds the bytes of a property named LangProps: its
-// name stored as a short string, a length byte and the name. A form without
-// them has nothing to cut.
-bool MayHoldLangProps(TByteSpan formFile) {
-  static constexpr uint8_t kStoredName[] = {9, 'L', 'a', 'n', 'g', 'P', 'r', 'o', 'p', 's'};
-  static_assert(sizeof kStoredName == kLangProps.size() + 1);
-  return ContainsBytes(formFile, kStoredName);
-}
-
 // Whether an item's first value reads as one token of the walk, whose text
 // without its quotes is the value itself: no blank, control character,
 // delimiter or quote in it.
@@ -280,14 +271,12 @@ void ReportLines(TFormPassObserver& observer, int32_t lastLine, const std::vecto
 
 }  // namespace
 
-std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries) {
-  // A form without a stored LangProps name keeps its own bytes, so nothing
-  // needs writing; it is still read for what the walk checks.
-  const bool mayCut = MayHoldLangProps(formFile);
-  std::optional<TFormBinaryWriter> writer;
-  TFormNullHandler nothing;
-  if (mayCut) writer.emplace(formFile.size() + 64);
-  TBinaryCut cut(mayCut ? static_cast<TFormHandler&>(*writer) : nothing);
+std::optional<TPiecedBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries) {
+  // The long values (pictures, above all) stay where they are: the new form
+  // file views them in FormFile.
+  TFormBinaryWriter writer;
+  writer.ViewValuesOf(formFile);
+  TBinaryCut cut(writer);
   try {
     ReadFormFile(formFile, cut);
     cut.CheckLineCount();
@@ -298,8 +287,9 @@ std::optional<TBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, T
   FFormName = cut.FormName();
   if (FObserver) ReportLines(*FObserver, cut.LastLine(), cut.Cuts());
   entries.insert(entries.end(), cut.Entries().begin(), cut.Entries().end());
-  if (cut.Cuts().empty()) return CopyBytes(formFile);
-  return writer->Take();
+  // A form without a LangProps collection keeps its own bytes.
+  if (cut.Cuts().empty()) return TPiecedBytes::ViewOf(formFile);
+  return writer.TakePieces();
 }
 
 }  // namespace orv

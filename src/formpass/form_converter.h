@@ -72,18 +72,19 @@ class TFormConverter {
   void ConvertFormFile(const std::string& fileName);
 
   // The same work in memory: appends the bindings of FormFile to Entries and
-  // gives the bytes the file would get (its own bytes when it holds no
-  // LangProps property). Writes nothing. A form file in text form stays in
+  // gives the bytes the file would get (a view of FormFile itself when it
+  // holds no LangProps property; long values of a binary form are views of
+  // FormFile too, so it must outlive them). Writes nothing. A form file in text form stays in
   // text form; one in UTF-8 gives its entries in the ANSI code page.
-  TBytes CutFormFile(TByteSpan formFile, TBindingList& entries);
+  TPiecedBytes CutFormFile(TByteSpan formFile, TBindingList& entries);
 
   // The two ways CutFormFile takes with a binary form file. The direct way
   // reads the binary form once and counts the lines of its text instead of
   // writing them; it gives up, with nothing appended or reported, where it
   // cannot be sure to match the long way, which goes through the text and
   // back. Both give the same bytes, bindings, line reports and errors.
-  std::optional<TBytes> TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries);
-  TBytes CutFormFileByText(TByteSpan formFile, TBindingList& entries);
+  std::optional<TPiecedBytes> TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries);
+  TPiecedBytes CutFormFileByText(TByteSpan formFile, TBindingList& entries);
 
   // The work on the form text: reads the form name (the second token),
   // appends the bindings to Entries in text order and cuts every LangProps
@@ -106,7 +107,7 @@ class TFormConverter {
   const std::string& FormName() const { return FFormName; }
 
  private:
-  TBytes CutTextFormFile(TByteSpan formFile, TBindingList& entries);
+  TPiecedBytes CutTextFormFile(TByteSpan formFile, TBindingList& entries);
 
   TBindingList& FPropList;
   TFormPassObserver* FObserver;

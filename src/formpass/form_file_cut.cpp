@@ -38,19 +38,19 @@ void AppendEntries(TBindingList& entries, const TBindingList& found, bool utf8, 
 
 }  // namespace
 
-TBytes TFormConverter::CutFormFile(TByteSpan formFile, TBindingList& entries) {
+TPiecedBytes TFormConverter::CutFormFile(TByteSpan formFile, TBindingList& entries) {
   if (IsTextFormFile(formFile)) return CutTextFormFile(formFile, entries);
-  if (std::optional<TBytes> cut = TryCutBinaryFormFile(formFile, entries)) return *std::move(cut);
+  if (std::optional<TPiecedBytes> cut = TryCutBinaryFormFile(formFile, entries)) return *std::move(cut);
   return CutFormFileByText(formFile, entries);
 }
 
-TBytes TFormConverter::CutFormFileByText(TByteSpan formFile, TBindingList& entries) {
+TPiecedBytes TFormConverter::CutFormFileByText(TByteSpan formFile, TBindingList& entries) {
   std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
-  if (CutFormText(lines, entries) == 0) return CopyBytes(formFile);
-  return TextToFormFile(JoinLines(lines));
+  if (CutFormText(lines, entries) == 0) return TPiecedBytes::ViewOf(formFile);
+  return TPiecedBytes(TextToFormFile(JoinLines(lines)));
 }
 
-TBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TBindingList& entries) {
+TPiecedBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TBindingList& entries) {
   const TTextFormFile file = SplitTextFormFile(formFile);
   // The text must be a form as the binary one is: a text that the form
   // reader refuses is left alone, with the line and column of the fault.
@@ -66,20 +66,20 @@ TBytes TFormConverter::CutTextFormFile(TByteSpan formFile, TBindingList& entries
     throw;
   }
   AppendEntries(entries, found, file.Utf8, true);
-  if (ranges.empty()) return CopyBytes(formFile);
+  if (ranges.empty()) return TPiecedBytes::ViewOf(formFile);
 
   std::string cut(file.Bom);
   cut += CutTextRanges(file.Text, ranges);
   // What is written back must read as a form again.
   TextToFormFile(std::string_view(cut).substr(file.Bom.size()));
-  return TBytes(cut.begin(), cut.end());
+  return TPiecedBytes(TBytes(cut.begin(), cut.end()));
 }
 
 void TFormConverter::ConvertFormFile(const std::string& fileName) {
   if (FObserver) FObserver->FileChanged(StripExt(ExtractFileName(fileName)));
   const TBytes formFile = ReadFileWhole(fileName);
-  const TBytes cut = CutFormFile(formFile, FPropList);
-  if (cut != formFile) ReplaceFile(fileName, cut);
+  const TPiecedBytes cut = CutFormFile(formFile, FPropList);
+  if (!cut.SameAs(formFile)) ReplaceFile(fileName, cut);
 }
 
 }  // namespace orv

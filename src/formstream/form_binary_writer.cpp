@@ -1,5 +1,6 @@
 #include "formstream/form_binary_writer.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/errors.h"
@@ -7,17 +8,25 @@
 
 namespace orv {
 
-TFormBinaryWriter::TFormBinaryWriter(size_t expectedSize) { FOut.reserve(expectedSize); }
+TFormBinaryWriter::TFormBinaryWriter(size_t expectedSize) { FOut.Own().reserve(expectedSize); }
 
-TBytes TFormBinaryWriter::Take() {
-  const size_t size = FOut.size() - FStreamStart;
+TPiecedBytes TFormBinaryWriter::TakePieces() {
+  const size_t size = FOut.Size() - FStreamStart;
   if (size > UINT32_MAX) throw EWriteError("The form stream is larger than 4 GB");
-  for (unsigned i = 0; i < 4; ++i) FOut[FSizeAt + i] = static_cast<uint8_t>(size >> (8 * i));
+  for (unsigned i = 0; i < 4; ++i) FOut.Own()[FSizeAt + i] = static_cast<uint8_t>(size >> (8 * i));
   return std::move(FOut);
 }
 
 void TFormBinaryWriter::PutUnsigned(uint64_t value, unsigned size) {
-  for (unsigned i = 0; i < size; ++i, value >>= 8) FOut.push_back(static_cast<uint8_t>(value));
+  for (unsigned i = 0; i < size; ++i, value >>= 8) PutByte(static_cast<uint8_t>(value));
+}
+
+void TFormBinaryWriter::PutValueBytes(std::string_view bytes) {
+  const auto at = reinterpret_cast<uintptr_t>(bytes.data());
+  const auto from = reinterpret_cast<uintptr_t>(FSource.data());
+  const bool within = at >= from && at - from <= FSource.size() && bytes.size() <= FSource.size() - (at - from);
+  if (bytes.size() < kViewedValue || !within) return PutBytes(bytes);
+  FOut.AppendView(TByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void TFormBinaryWriter::PutShortString(std::string_view text, const char* what) {
@@ -33,19 +42,18 @@ void TFormBinaryWriter::PutLength(size_t length, const char* what) {
 }
 
 void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
-  const bool top = FOut.empty();
+  const bool top = FOut.Size() == 0;
   if (top) {
     PutByte(0xFF);
     PutUnsigned(10, 2);
     // The name ends at its zero byte: a class name holding one (possible
     // only in a damaged form) would otherwise end it early and hide "TPF0".
-    for (char c : header.ClassName.substr(0, header.ClassName.find('\0')))
-      PutByte(static_cast<uint8_t>(UpperAscii(c)));
+    for (char c : header.ClassName.substr(0, header.ClassName.find('\0'))) PutByte(static_cast<uint8_t>(UpperAscii(c)));
     PutByte(0);
     PutUnsigned(0x1030, 2);
-    FSizeAt = FOut.size();
+    FSizeAt = FOut.Size();
     PutUnsigned(0, 4);
-    FStreamStart = FOut.size();
+    FStreamStart = FOut.Size();
     PutBytes("TPF0");
   }
   // A child whose class name is empty (possible only in a damaged form)
@@ -109,7 +117,7 @@ void TFormBinaryWriter::Text(TValueType type, std::string_view bytes) {
       PutLength(bytes.size(), "A string");
       break;
   }
-  PutBytes(bytes);
+  PutValueBytes(bytes);
 }
 
 void TFormBinaryWriter::Ident(std::string_view name) {
@@ -120,7 +128,7 @@ void TFormBinaryWriter::Ident(std::string_view name) {
 void TFormBinaryWriter::Binary(std::string_view bytes) {
   PutType(TValueType::Binary);
   PutLength(bytes.size(), "Binary data");
-  PutBytes(bytes);
+  PutValueBytes(bytes);
 }
 
 void TFormBinaryWriter::SetElement(std::string_view name) { PutShortString(name, "A set element"); }

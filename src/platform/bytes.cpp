@@ -67,6 +67,51 @@ TBytes CopyBytes(TByteSpan bytes) {
   return copy;
 }
 
+TPiecedBytes TPiecedBytes::ViewOf(TByteSpan bytes) {
+  TPiecedBytes view;
+  view.AppendView(bytes);
+  return view;
+}
+
+void TPiecedBytes::AppendView(TByteSpan bytes) {
+  if (bytes.empty()) return;
+  FViews.push_back(TView{FOwn.size(), bytes});
+  FViewed += bytes.size();
+}
+
+std::vector<TByteSpan> TPiecedBytes::Pieces() const {
+  std::vector<TByteSpan> pieces;
+  pieces.reserve(2 * FViews.size() + 1);
+  const TByteSpan own(FOwn);
+  size_t at = 0;
+  for (const TView& view : FViews) {
+    if (view.At > at) pieces.push_back(own.subspan(at, view.At - at));
+    pieces.push_back(view.Bytes);
+    at = view.At;
+  }
+  if (own.size() > at) pieces.push_back(own.subspan(at));
+  return pieces;
+}
+
+TBytes TPiecedBytes::Join() && {
+  if (FViews.empty()) return std::move(FOwn);
+  TBytes joined;
+  joined.reserve(Size());
+  for (const TByteSpan piece : Pieces()) AppendBytes(joined, piece.data(), piece.size());
+  return joined;
+}
+
+bool TPiecedBytes::SameAs(TByteSpan bytes) const {
+  if (Size() != bytes.size()) return false;
+  size_t at = 0;
+  for (const TByteSpan piece : Pieces()) {
+    const uint8_t* there = bytes.data() + at;
+    if (piece.data() != there && std::memcmp(piece.data(), there, piece.size()) != 0) return false;
+    at += piece.size();
+  }
+  return true;
+}
+
 void TByteWriter::PutU16(uint16_t value) {
   PutU8(static_cast<uint8_t>(value));
   PutU8(static_cast<uint8_t>(value >> 8));

@@ -55,8 +55,41 @@ void AppendBytes(TBytes& out, const void* bytes, size_t n);
 // A copy of Bytes, made in one step.
 TBytes CopyBytes(TByteSpan bytes);
 
-// Whether Wanted occurs in Bytes, found by the fastest search the platform has.
-bool ContainsBytes(TByteSpan bytes, TByteSpan wanted);
+// Bytes in pieces: bytes of their own and, between them, views of bytes that
+// live elsewhere. A file's new bytes are made this way when long runs of
+// them are those of the file that was read: the runs are passed on as they
+// are, neither copied nor held twice. A view is valid as long as the bytes
+// it looks at.
+class TPiecedBytes {
+ public:
+  TPiecedBytes() = default;
+  // Bytes of its own, all of them.
+  explicit TPiecedBytes(TBytes own) : FOwn(std::move(own)) {}
+  // A view of Bytes, and nothing else.
+  static TPiecedBytes ViewOf(TByteSpan bytes);
+
+  // The bytes of its own, to append to: they follow the last view.
+  TBytes& Own() { return FOwn; }
+  void AppendView(TByteSpan bytes);
+
+  size_t Size() const { return FOwn.size() + FViewed; }
+  // The pieces in order, empty ones left out.
+  std::vector<TByteSpan> Pieces() const;
+  // All the bytes in one buffer (the own bytes themselves when there is no view).
+  TBytes Join() &&;
+  // Whether these are the bytes of Bytes. A view of the very same bytes
+  // counts as equal without being compared byte by byte.
+  bool SameAs(TByteSpan bytes) const;
+
+ private:
+  struct TView {
+    size_t At;  // the own bytes before it
+    TByteSpan Bytes;
+  };
+  TBytes FOwn;
+  std::vector<TView> FViews;
+  size_t FViewed = 0;  // the bytes of all views
+};
 
 class TByteReader {
  public:

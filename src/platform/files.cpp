@@ -34,6 +34,13 @@ bool RenameFaultDue() {
   return false;
 }
 
+size_t WritableBeforeFault(uint64_t written, size_t want) {
+  const int64_t failAfter = FileFaults().FailWriteAfter;
+  if (failAfter < 0) return want;
+  if (written >= static_cast<uint64_t>(failAfter)) return 0;
+  return static_cast<size_t>(std::min<uint64_t>(want, static_cast<uint64_t>(failAfter) - written));
+}
+
 void CheckPresent(const std::string& fileName) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -44,7 +51,9 @@ void CheckPresent(const std::string& fileName) {
   throw EFOpenError(fileName, "it is a link to " + fs::read_symlink(fileName, ec).string() + ", which does not exist");
 }
 
-void ReplaceFile(const std::string& fileName, TByteSpan bytes) {
+void ReplaceFile(const std::string& fileName, TByteSpan bytes) { ReplaceFile(fileName, TPiecedBytes::ViewOf(bytes)); }
+
+void ReplaceFile(const std::string& fileName, const TPiecedBytes& bytes) {
   TReplaceSet set;
   set.Add(fileName, bytes);
   set.Commit();
@@ -71,14 +80,31 @@ THeldFile::~THeldFile() { Release(); }
 
 bool THeldFile::Held() const { return FHandle != -1; }
 
-void TReplaceSet::Add(const std::string& fileName, TByteSpan bytes) {
-  Stage(fileName, std::string(), bytes, THeldFile());
+TFileBytes::TFileBytes(TFileBytes&& other) noexcept
+    : FBuffer(std::move(other.FBuffer)),
+      FBytes(std::exchange(other.FBytes, TByteSpan())),
+      FMapping(std::exchange(other.FMapping, -1)) {}
+
+TFileBytes& TFileBytes::operator=(TFileBytes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    FBuffer = std::move(other.FBuffer);
+    FBytes = std::exchange(other.FBytes, TByteSpan());
+    FMapping = std::exchange(other.FMapping, -1);
+  }
+  return *this;
 }
 
-void TReplaceSet::Add(THeldFile&& held, TByteSpan bytes) {
+TFileBytes::~TFileBytes() { Release(); }
+
+void TReplaceSet::Add(const std::string& fileName, const TPiecedBytes& bytes) {
+  Stage(fileName, std::string(), bytes, THeldFile(), TByteSpan());
+}
+
+void TReplaceSet::Add(THeldFile&& held, const TPiecedBytes& bytes, TByteSpan read) {
   const std::string fileName = held.FileName();
   const std::string target = held.Target();
-  Stage(fileName, target, bytes, std::move(held));
+  Stage(fileName, target, bytes, std::move(held), read);
 }
 
 void TReplaceSet::RenameFirst(size_t from) {

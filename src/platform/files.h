@@ -55,6 +55,7 @@ TBytes ReadFileWhole(const std::string& fileName);
 // ("Stream write error: %s: <why>") when writing the new bytes fails; either
 // way the original is untouched.
 void ReplaceFile(const std::string& fileName, TByteSpan bytes);
+void ReplaceFile(const std::string& fileName, const TPiecedBytes& bytes);
 
 // A file that is not the one a caller read and means to replace: another
 // program changed it (or removed or replaced it) in between.
@@ -62,6 +63,35 @@ class EFileChanged : public Exception {
  public:
   explicit EFileChanged(const std::string& fileName)
       : Exception(fileName + " has changed since it was read; nothing was written") {}
+};
+
+// The bytes of a file as a run reads it (THeldFile::Map). On POSIX systems
+// the file is mapped into memory rather than copied: what is only passed on
+// (a form's pictures) then goes from the file to its new file without a
+// copy of the run's own. Should another program cut the file short while it
+// is mapped, what lay past its new end reads as zeros instead of ending the
+// process, and Torn says so. Elsewhere the file is read into a buffer.
+class TFileBytes {
+ public:
+  TFileBytes() = default;
+  explicit TFileBytes(TBytes bytes) : FBuffer(std::move(bytes)), FBytes(FBuffer) {}
+  TFileBytes(TFileBytes&& other) noexcept;
+  TFileBytes& operator=(TFileBytes&& other) noexcept;
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+  ~TFileBytes();
+
+  TByteSpan Bytes() const { return FBytes; }
+  // Whether the file was cut short under the mapping.
+  bool Torn() const;
+
+ private:
+  friend class THeldFile;
+  void Release();
+
+  TBytes FBuffer;
+  TByteSpan FBytes;
+  int FMapping = -1;  // which mapping, when the bytes are one (files_posix.cpp)
 };
 
 // A file that a run reads and means to replace, held from its reading until
@@ -94,6 +124,8 @@ class THeldFile {
   // Reads the file whole and notes what it was then: which file of which
   // disk, its size and the time it was last written.
   TBytes Read();
+  // The same, mapped where the platform allows (TFileBytes).
+  TFileBytes Map();
   // Whether FileName still names the file that Read read, with the same
   // size and the same time of its last change.
   bool Unchanged() const;
@@ -114,6 +146,7 @@ class THeldFile {
   };
 
   void Release();
+  friend class TReplaceSet;  // copies from the file itself
 
   std::string FFileName;
   std::string FTarget;
@@ -150,10 +183,15 @@ class TReplaceSet {
   // checks and errors. A failure removes every temporary file of the set;
   // one that cannot be removed (its directory turned read-only meanwhile) is
   // named in the message of the error, then an Exception.
-  void Add(const std::string& fileName, TByteSpan bytes);
+  void Add(const std::string& fileName, const TPiecedBytes& bytes);
+  void Add(const std::string& fileName, TByteSpan bytes) { Add(fileName, TPiecedBytes::ViewOf(bytes)); }
   // The same for a held file, which the set keeps until it is done with it;
-  // EFileChanged when the file is no longer the one that was read.
-  void Add(THeldFile&& held, TByteSpan bytes);
+  // EFileChanged when the file is no longer the one that was read. Read is
+  // what was read from it, when Bytes are in part views of that: those
+  // parts are copied from the file itself, by the system where it can (on
+  // POSIX systems, page cache to page cache, as cp does).
+  void Add(THeldFile&& held, const TPiecedBytes& bytes, TByteSpan read = {});
+  void Add(THeldFile&& held, TByteSpan bytes) { Add(std::move(held), TPiecedBytes::ViewOf(bytes)); }
   // Moves the files added from the item From on before those added earlier
   // and not yet renamed: Commit renames them first.
   void RenameFirst(size_t from);
@@ -176,7 +214,8 @@ class TReplaceSet {
 
  private:
   // Stages the new bytes of Target as Add says.
-  void Stage(const std::string& fileName, const std::string& target, TByteSpan bytes, THeldFile&& held);
+  void Stage(const std::string& fileName, const std::string& target, const TPiecedBytes& bytes, THeldFile&& held,
+             TByteSpan read);
   // Raises EFileChanged for the first held file from the item From on that
   // is no longer the one that was read.
   void CheckUnchanged(size_t from) const;
@@ -279,5 +318,9 @@ TFileFaults& FileFaults();
 // Whether the rename (on Windows the move) that comes next is to fail, as
 // FailRenameAfter says; counts the renames that succeed.
 bool RenameFaultDue();
+
+// How many of Want bytes may be written to a file that has Written bytes,
+// as FailWriteAfter says: Want, fewer, or none when writing is to fail.
+size_t WritableBeforeFault(uint64_t written, size_t want);
 
 }  // namespace orv

@@ -7,19 +7,23 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "errors.h"
+#include "file_map.h"
 #include "files.h"
 
 namespace orv {
@@ -133,24 +137,107 @@ std::string DirectoryOf(const std::string& path) {
   return dir.empty() ? std::string(".") : dir.string();
 }
 
-bool WriteAll(int fd, TByteSpan bytes) {
-  const int64_t failAfter = FileFaults().FailWriteAfter;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    size_t want = bytes.size() - done;
-    if (failAfter >= 0) {
-      if (done >= static_cast<uint64_t>(failAfter)) {
-        errno = ENOSPC;
-        return false;
-      }
-      want = std::min<size_t>(want, static_cast<size_t>(failAfter) - done);
+// The pieces written with one call.
+constexpr size_t kPiecesAtOnce = 64;
+
+// Writes Pieces (no more than kPiecesAtOnce) in order; Written
+// counts the bytes of the file written so far.
+bool WritePieces(int fd, std::span<const TByteSpan> pieces, uint64_t& written) {
+  size_t piece = 0;   // the first piece not written whole
+  size_t offset = 0;  // the bytes of it written
+  while (piece < pieces.size()) {
+    size_t allowed = WritableBeforeFault(written, SIZE_MAX);
+    if (allowed == 0) {
+      errno = ENOSPC;
+      return false;
     }
-    ssize_t n = ::write(fd, bytes.data() + done, want);
+    struct iovec io[kPiecesAtOnce];
+    int count = 0;
+    for (size_t i = piece, skip = offset; i < pieces.size() && allowed > 0; ++i, skip = 0) {
+      const size_t length = std::min(pieces[i].size() - skip, allowed);
+      io[count++] = iovec{const_cast<uint8_t*>(pieces[i].data() + skip), length};
+      allowed -= length;
+    }
+    const ssize_t n = ::writev(fd, io, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
+    written += static_cast<uint64_t>(n);
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+      const size_t rest = pieces[piece].size() - offset;
+      if (left < rest) {
+        offset += left;
+        break;
+      }
+      left -= rest;
+      ++piece;
+      offset = 0;
+    }
+  }
+  return true;
+}
+
+// The file whose bytes, as read, new bytes are in part views of.
+struct TSourceFile {
+  int Fd = -1;
+  TByteSpan Read;  // a mapping of it, or a copy
+
+  // Where Piece lies in the file, when it is a view of what was read.
+  std::optional<off_t> OffsetOf(TByteSpan piece) const {
+    const auto at = reinterpret_cast<uintptr_t>(piece.data());
+    const auto from = reinterpret_cast<uintptr_t>(Read.data());
+    if (Read.empty() || at < from || at - from > Read.size() || piece.size() > Read.size() - (at - from))
+      return std::nullopt;
+    return static_cast<off_t>(at - from);
+  }
+};
+
+// Copies the bytes of Piece from the file Source to the file at Fd by the
+// system, page cache to page cache, as cp does; where the system cannot,
+// they are written from the mapping. A file cut short meanwhile ends the
+// copy early: that fails with EFAULT, as a write from its mapping would.
+bool CopyPiece(const TSourceFile& source, off_t offset, TByteSpan piece, int fd, uint64_t& written) {
+  size_t done = 0;
+  while (done < piece.size()) {
+    const size_t want = WritableBeforeFault(written, piece.size() - done);
+    if (want == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    off_t at = offset + static_cast<off_t>(done);
+    const ssize_t n = ::copy_file_range(source.Fd, &at, fd, nullptr, want, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+      const TByteSpan rest[] = {piece.subspan(done)};
+      return WritePieces(fd, rest, written);
+    }
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EFAULT;
+      return false;
+    }
     done += static_cast<size_t>(n);
+    written += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// Writes the pieces of Bytes in order: those of Source's mapping copied by
+// the system, the rest as many at a time as one call takes.
+bool WriteAll(int fd, const TPiecedBytes& bytes, const TSourceFile& source) {
+  const std::vector<TByteSpan> pieces = bytes.Pieces();
+  uint64_t written = 0;
+  for (size_t i = 0; i < pieces.size();) {
+    if (const std::optional<off_t> offset = source.OffsetOf(pieces[i])) {
+      if (!CopyPiece(source, *offset, pieces[i], fd, written)) return false;
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < pieces.size() && end - i < kPiecesAtOnce && !source.OffsetOf(pieces[end])) ++end;
+    if (!WritePieces(fd, std::span(pieces).subspan(i, end - i), written)) return false;
+    i = end;
   }
   return true;
 }
@@ -301,6 +388,28 @@ TBytes THeldFile::Read() {
   return bytes;
 }
 
+TFileBytes THeldFile::Map() {
+  const int fd = static_cast<int>(FHandle);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
+  const std::optional<TMappedFile> mapped = MapFileGuarded(fd, static_cast<size_t>(st.st_size));
+  if (!mapped) return TFileBytes(Read());
+  FRead =
+      TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  TFileBytes bytes;
+  bytes.FBytes = mapped->Bytes;
+  bytes.FMapping = mapped->Slot;
+  return bytes;
+}
+
+void TFileBytes::Release() {
+  if (FMapping >= 0) UnmapFileGuarded(FMapping);
+  FMapping = -1;
+  FBytes = TByteSpan();
+}
+
+bool TFileBytes::Torn() const { return FMapping >= 0 && MappedFileTorn(FMapping); }
+
 bool THeldFile::Unchanged() const {
   struct stat st;
   if (::stat(FTarget.c_str(), &st) != 0) return false;
@@ -363,7 +472,8 @@ std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
   return left;
 }
 
-void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarget, TByteSpan bytes, THeldFile&& held) {
+void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarget, const TPiecedBytes& bytes,
+                        THeldFile&& held, TByteSpan read) {
   try {
     CheckInterrupt();
     if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Stage, FItems.size());
@@ -392,6 +502,7 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarg
             .string();
     TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
     if (!fd.Valid()) throw EFCreateError(fileName, std::strerror(errno));
+    const TSourceFile source{static_cast<int>(held.FHandle), held.Held() ? read : TByteSpan()};
     FItems.push_back(TItem{fileName, target, tempName, std::move(held)});
 
     if (existed) {
@@ -405,7 +516,12 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarg
       ::umask(mask);
       ::fchmod(fd.Get(), 0666 & ~mask);
     }
-    if (!WriteAll(fd.Get(), bytes) || fd.Close() != 0) throw EWriteError(fileName, std::strerror(errno));
+    if (!WriteAll(fd.Get(), bytes, source) || fd.Close() != 0) {
+      // New bytes that are views of a mapped file which another program
+      // cut short meanwhile cannot be read.
+      if (errno == EFAULT) throw EFileChanged(fileName);
+      throw EWriteError(fileName, std::strerror(errno));
+    }
   } catch (...) {
     Abandon();
   }

@@ -114,25 +114,24 @@ TBytes ReadAll(HANDLE file, const std::string& fileName) {
   return bytes;
 }
 
-bool WriteAll(HANDLE file, TByteSpan bytes) {
-  const int64_t failAfter = FileFaults().FailWriteAfter;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    size_t want = std::min<size_t>(bytes.size() - done, 1 << 20);
-    if (failAfter >= 0) {
-      if (done >= static_cast<uint64_t>(failAfter)) {
+bool WriteAll(HANDLE file, const TPiecedBytes& bytes) {
+  uint64_t written = 0;
+  for (const TByteSpan piece : bytes.Pieces()) {
+    for (size_t done = 0; done < piece.size();) {
+      const size_t want = WritableBeforeFault(written, std::min<size_t>(piece.size() - done, 1 << 20));
+      DWORD wrote = 0;
+      if (want == 0) {
         SetLastError(ERROR_DISK_FULL);
         return false;
       }
-      want = std::min<size_t>(want, static_cast<size_t>(failAfter) - done);
+      if (!WriteFile(file, piece.data() + done, static_cast<DWORD>(want), &wrote, nullptr)) return false;
+      if (wrote == 0) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+      }
+      done += wrote;
+      written += wrote;
     }
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(want), &written, nullptr)) return false;
-    if (written == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
-    done += written;
   }
   return true;
 }
@@ -312,6 +311,14 @@ TBytes THeldFile::Read() {
   return bytes;
 }
 
+// A file held here is read whole, as every other file: the mapping and the
+// system's copy between files are those of POSIX systems.
+TFileBytes THeldFile::Map() { return TFileBytes(Read()); }
+
+void TFileBytes::Release() {}
+
+bool TFileBytes::Torn() const { return false; }
+
 bool THeldFile::Unchanged() const {
   // A file that another program deleted stays in its directory until the
   // last handle to it is closed, this one included: it is only marked.
@@ -343,7 +350,8 @@ std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
 // Windows has no flush of a whole volume for an ordinary user: each
 // temporary file is flushed as it is written, and each move is written
 // through.
-void TReplaceSet::Stage(const std::string& fileName, const std::string&, TByteSpan bytes, THeldFile&& held) {
+void TReplaceSet::Stage(const std::string& fileName, const std::string&, const TPiecedBytes& bytes, THeldFile&& held,
+                        TByteSpan) {
   try {
     CheckInterrupt();
     if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Stage, FItems.size());

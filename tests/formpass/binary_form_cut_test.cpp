@@ -43,7 +43,7 @@ TCut CutByText(TByteSpan form) {
   TLineLog log;
   TFormConverter converter(cut.Entries, &log);
   try {
-    cut.Bytes = converter.CutFormFileByText(form, cut.Entries);
+    cut.Bytes = converter.CutFormFileByText(form, cut.Entries).Join();
   } catch (const Exception& e) {
     cut.Error = e.what();
   }
@@ -57,7 +57,7 @@ std::optional<TCut> CutDirectly(TByteSpan form) {
   cut.Entries.push_back(TBinding{"Earlier.Caption", 1});
   TLineLog log;
   TFormConverter converter(cut.Entries, &log);
-  std::optional<TBytes> bytes = converter.TryCutBinaryFormFile(form, cut.Entries);
+  std::optional<TPiecedBytes> bytes = converter.TryCutBinaryFormFile(form, cut.Entries);
   if (!bytes) {
     // Given up: nothing appended, nothing reported.
     EXPECT_EQ(cut.Entries.size(), 1u);
@@ -65,7 +65,7 @@ std::optional<TCut> CutDirectly(TByteSpan form) {
     return std::nullopt;
   }
   cut.Entries.erase(cut.Entries.begin());
-  cut.Bytes = *bytes;
+  cut.Bytes = std::move(*bytes).Join();
   cut.Lines = log.Lines;
   cut.FormName = converter.FormName();
   return cut;
@@ -88,7 +88,7 @@ bool SameBothWays(TByteSpan form) {
   TLineLog log;
   TFormConverter converter(either.Entries, &log);
   try {
-    either.Bytes = converter.CutFormFile(form, either.Entries);
+    either.Bytes = converter.CutFormFile(form, either.Entries).Join();
   } catch (const Exception& e) {
     either.Error = e.what();
   }

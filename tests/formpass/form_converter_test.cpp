@@ -303,7 +303,7 @@ TEST(FormConverterFileTest, BindingsFormKeepsWhatIsNotTheProperty) {
   TBindingList runList;
   TBindingList entries;
   TFormConverter converter(runList, nullptr);
-  const TBytes cut = converter.CutFormFile(form, entries);
+  const TBytes cut = converter.CutFormFile(form, entries).Join();
   EXPECT_EQ(entries, ReadBindings(DataPath("forms-extra/Bindings.tsv")));
   EXPECT_TRUE(runList.empty());
 

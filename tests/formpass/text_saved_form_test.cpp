@@ -202,7 +202,7 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
     TBindingList runList;
     TBindingList entries;
     TFormConverter converter(runList, nullptr);
-    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries)), c.After);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries).Join()), c.After);
     EXPECT_EQ(entries, c.Entries);
   }
 }

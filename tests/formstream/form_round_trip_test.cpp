@@ -342,6 +342,43 @@ TLineBreaks LineBreaksOf(TByteSpan form) {
   return breaks;
 }
 
+// A writer told to view the bytes it is fed from leaves the long text and
+// binary values where they are, and writes the same form file.
+TEST(FormBinaryWriterTest, LongValuesOfTheFormReadAreViewsOfIt) {
+  const size_t longest = TFormBinaryWriter::kViewedValue;
+  TFormObject root;
+  root.ClassName = "TForm1";
+  root.Name = "Form1";
+  auto add = [&](const char* name, TValueType type, std::string bytes) {
+    TFormValue value;
+    value.Type = type;
+    value.Bytes = std::move(bytes);
+    root.Properties.push_back({name, value});
+  };
+  add("Picture", TValueType::Binary, std::string(3 * longest, 'p'));
+  add("Short", TValueType::Binary, std::string(longest - 1, 's'));
+  add("Text", TValueType::LString, std::string(longest, 't'));
+  add("Wide", TValueType::WString, std::string(2 * longest, 'w'));
+  const TBytes form = WriteTree(root);
+
+  TFormBinaryWriter viewing;
+  viewing.ViewValuesOf(form);
+  ReadFormFile(form, viewing);
+  TPiecedBytes pieces = viewing.TakePieces();
+  size_t views = 0;
+  for (const TByteSpan piece : pieces.Pieces()) {
+    if (piece.data() >= form.data() && piece.data() < form.data() + form.size()) ++views;
+  }
+  EXPECT_EQ(views, 3u) << "the picture, the text and the wide text";
+  EXPECT_EQ(std::move(pieces).Join(), form);
+
+  // Values that come from elsewhere are copied.
+  TFormBinaryWriter elsewhere;
+  elsewhere.ViewValuesOf(form);
+  WalkFormTree(root, elsewhere);
+  EXPECT_EQ(elsewhere.TakePieces().Pieces().size(), 1u);
+}
+
 TEST(FormTextLineCountTest, CountsTheLineBreaksTheWriterWrites) {
   std::vector<std::string> fixtures;
   for (const auto& entry : std::filesystem::directory_iterator(DataPath("forms")))

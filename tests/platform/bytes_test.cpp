@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace orv {
 namespace {
+
+using test::AsBytes;
+using test::AsString;
 
 TEST(ByteReaderTest, ReadsLittleEndianAndStopsAtTheEnd) {
   const TBytes bytes = {0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x03, 'a', 'b', 'c', 0x05, 'x'};
@@ -94,30 +99,51 @@ TEST(AppendBytesTest, KeepsEveryByteAcrossGrowth) {
   EXPECT_TRUE(CopyBytes(TByteSpan()).empty());
 }
 
-TEST(ContainsBytesTest, FindsARunOfBytesAnywhereOrNowhere) {
-  const std::string wanted("\x09LangProps", 10);
-  const std::string filler(70000, '\x09');  // length bytes alike, a name never
+TEST(PiecedBytesTest, ViewsAndOwnBytesComeOutInOrder) {
+  const TBytes read = AsBytes("0123456789");
+  const TByteSpan all(read);
+  TPiecedBytes bytes;
+  AppendBytes(bytes.Own(), "ab", 2);
+  bytes.AppendView(all.subspan(2, 3));
+  bytes.AppendView(all.subspan(7, 0));  // nothing
+  bytes.AppendView(all.subspan(8, 2));
+  AppendBytes(bytes.Own(), "c", 1);
+  bytes.AppendView(all.subspan(0, 1));
+
+  EXPECT_EQ(bytes.Size(), 9u);
+  const std::vector<TByteSpan> pieces = bytes.Pieces();
+  std::vector<std::string> texts;
+  for (const TByteSpan piece : pieces) texts.emplace_back(piece.begin(), piece.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"ab", "234", "89", "c", "0"}));
+  EXPECT_EQ(pieces[1].data(), read.data() + 2) << "a view is not a copy";
+  EXPECT_EQ(AsString(TPiecedBytes(bytes).Join()), "ab23489c0");
+}
+
+TEST(PiecedBytesTest, SameAsComparesWhatIsNotTheVerySameBytes) {
+  const TBytes read = AsBytes("the bytes of a file");
+  TBytes copy = read;
+  TBytes other = read;
+  other[6] = 'X';
+  TPiecedBytes head(AsBytes("the "));
+  head.AppendView(TByteSpan(read).subspan(4));
   struct Case {
     const char* name;
-    std::string bytes;
-    bool found;
+    TPiecedBytes bytes;
+    bool same;
   } cases[] = {
-      {"the bytes themselves", wanted, true},
-      {"at the start", wanted + filler, true},
-      {"at the end", filler + wanted, true},
-      {"in the middle", filler + wanted + filler, true},
-      {"not there", filler, false},
-      {"cut short at the end", filler + wanted.substr(0, 9), false},
-      {"one byte differs", filler + "\x09LangProp$" + filler, false},
-      {"shorter than the run", "LangProps", false},
-      {"empty", "", false},
+      {"a view of the bytes themselves", TPiecedBytes::ViewOf(read), true},
+      {"a view of an equal copy", TPiecedBytes::ViewOf(copy), true},
+      {"own bytes, equal", TPiecedBytes(AsBytes("the bytes of a file")), true},
+      {"own bytes, then a view", std::move(head), true},
+      {"one byte differs", TPiecedBytes::ViewOf(other), false},
+      {"shorter", TPiecedBytes::ViewOf(TByteSpan(read).first(5)), false},
+      {"nothing", TPiecedBytes(), false},
   };
-  const TByteSpan run(reinterpret_cast<const uint8_t*>(wanted.data()), wanted.size());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ContainsBytes(TByteSpan(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), run),
-              c.found);
+    EXPECT_EQ(c.bytes.SameAs(read), c.same);
   }
+  EXPECT_TRUE(TPiecedBytes().SameAs(TByteSpan()));
 }
 
 }  // namespace

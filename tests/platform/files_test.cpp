@@ -13,6 +13,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -25,6 +26,7 @@ namespace orv {
 namespace {
 
 using test::AsBytes;
+using test::AsString;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
@@ -454,6 +456,98 @@ TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
   set.Commit();
   EXPECT_EQ(ReadBytes(dir / "b.dfm"), AsBytes("new b"));
 }
+
+// New bytes in pieces, some of them views of what was read from the file:
+// those are copied from the file itself, the rest written; a full disk
+// anywhere among them leaves the file as it was.
+TEST(ReplaceSetTest, WritesPiecesAndCopiesTheViewsFromTheFile) {
+  FileFaultsGuard guard;
+  std::string old(300000, '\0');
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string expected = "NEW" + old.substr(1000, 199000) + "mid" + old.substr(250000) + "end";
+  struct Case {
+    const char* name;
+    int64_t failAfter;  // -1: no fault
+  } cases[] = {
+      {"no fault", -1},
+      {"full at once", 0},
+      {"full in the first own bytes", 2},
+      {"full in the first view", 100000},
+      {"full between the pieces", 199003},
+      {"full in the second own bytes", 199004},
+      {"full in the last view", 220000},
+      {"full at the last byte", static_cast<int64_t>(expected.size()) - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    WriteBytes(dir / "a.dfm", old);
+    THeldFile held(dir / "a.dfm");
+    const TFileBytes read = held.Map();
+    ASSERT_EQ(AsString(read.Bytes()), old);
+    TPiecedBytes bytes(AsBytes("NEW"));
+    bytes.AppendView(read.Bytes().subspan(1000, 199000));
+    AppendBytes(bytes.Own(), "mid", 3);
+    bytes.AppendView(read.Bytes().subspan(250000));
+    AppendBytes(bytes.Own(), "end", 3);
+
+    FileFaults().FailWriteAfter = c.failAfter;
+    TReplaceSet set;
+    if (c.failAfter >= 0) {
+      EXPECT_THROW(set.Add(std::move(held), bytes, read.Bytes()), EWriteError);
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.dfm"});
+      EXPECT_EQ(AsString(ReadBytes(dir / "a.dfm")), old);
+      continue;
+    }
+    set.Add(std::move(held), bytes, read.Bytes());
+    set.Commit();
+    EXPECT_EQ(AsString(ReadBytes(dir / "a.dfm")), expected);
+  }
+}
+
+#ifndef _WIN32
+// A mapped file that another program cuts short: what lay past its new end
+// reads as zeros, and the reader is told, instead of the process ending.
+TEST(HeldFileTest, AMappedFileCutShortReadsAsZerosAndIsTorn) {
+  TTempDir dir;
+  const std::string old(5 * 4096 + 10, 'x');
+  WriteBytes(dir / "a.dfm", old);
+  THeldFile held(dir / "a.dfm");
+  const TFileBytes read = held.Map();
+  EXPECT_EQ(AsString(read.Bytes()), old);
+  EXPECT_FALSE(read.Torn());
+
+  std::filesystem::resize_file(dir / "a.dfm", 100);
+  const std::string seen = AsString(read.Bytes());
+  EXPECT_EQ(seen.size(), old.size());
+  EXPECT_EQ(seen.substr(0, 100), old.substr(0, 100));
+  EXPECT_EQ(seen.find_first_not_of('\0', 100), std::string::npos);
+  EXPECT_TRUE(read.Torn());
+  EXPECT_FALSE(held.Unchanged());
+}
+
+// A fault in any other mapping still ends the process as before.
+TEST(HeldFileTest, AFaultOutsideTheMappedFilesStillEndsTheProcess) {
+  TTempDir dir;
+  WriteBytes(dir / "a.dfm", std::string(3 * 4096, 'a'));
+  WriteBytes(dir / "other", std::string(3 * 4096, 'o'));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    THeldFile held(dir / "a.dfm");
+    const TFileBytes read = held.Map();
+    const int fd = ::open((dir / "other").c_str(), O_RDONLY);
+    auto* other = static_cast<volatile const char*>(::mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0));
+    if (::ftruncate(::open((dir / "other").c_str(), O_WRONLY), 10) != 0) ::_exit(43);
+    const char c = other[2 * 4096];
+    ::_exit(42 + (c & 0));  // read on past the fault
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 43);
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << "the child read on past the fault";
+}
+#endif
 
 // Just before the renames every held file is checked once more: a change
 // made after its new bytes were staged stops the set before any rename.
