@@ -388,11 +388,20 @@ TBytes THeldFile::Read() {
   return bytes;
 }
 
+namespace {
+
+// The size from which a file is mapped rather than read.
+constexpr off_t kMappedFrom = 64 * 1024;
+
+}  // namespace
+
 TFileBytes THeldFile::Map() {
   const int fd = static_cast<int>(FHandle);
   struct stat st;
   if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
-  const std::optional<TMappedFile> mapped = MapFileGuarded(fd, static_cast<size_t>(st.st_size));
+  // A small file costs less to copy than to map and unmap.
+  const std::optional<TMappedFile> mapped =
+      st.st_size >= kMappedFrom ? MapFileGuarded(fd, static_cast<size_t>(st.st_size)) : std::nullopt;
   if (!mapped) return TFileBytes(Read());
   FRead =
       TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
