@@ -176,13 +176,20 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
   return lang;
 }
 
-// The run's bindings as the language files take them: the identifier number
-// with its low 16 bits.
-std::vector<TzOldLangProp> OldProps(const TBindingList& entries) {
-  std::vector<TzOldLangProp> props;
-  props.reserve(entries.size());
-  for (const TBinding& entry : entries) props.push_back(TzOldLangProp{static_cast<uint16_t>(entry.Ident), entry.Name});
-  return props;
+// The bindings of earlier runs, then those of each form file in turn, filed
+// into one property table as the language files take them: the identifier
+// number with its low 16 bits. Filed straight from the lists the run keeps
+// anyway, so that they are not held once more for the filing.
+TzLangProps FileBindings(const TBindingList& earlier, const std::vector<TFormFileReport>& forms) {
+  const TCollationScope collation;
+  TzLangProps table;
+  const auto file = [&](const TBindingList& entries) {
+    for (const TBinding& entry : entries)
+      TzLangConv::FileOldProp(table, entry.Name, static_cast<uint16_t>(entry.Ident));
+  };
+  file(earlier);
+  for (const TFormFileReport& form : forms) file(form.Entries);
+  return table;
 }
 
 }  // namespace
@@ -206,10 +213,6 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
                                               bool keepRead) const {
   TRunPlan plan;
   TRunReport& report = plan.Report;
-  // The bindings of earlier runs, then those of this run's form files: what
-  // every language file of this run will be given.
-  TBindingList entries = FPropList;
-  const size_t earlier = entries.size();
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
@@ -220,9 +223,9 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     if (cut.Error) std::rethrow_exception(cut.Error);
 
     CheckInterrupt();
-    TFormWork work{std::move(cut.Held), std::move(cut.Read), std::move(cut.Entries)};
-    TFormFileReport form{fileName, work.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()), work.Entries};
-    entries.insert(entries.end(), work.Entries.begin(), work.Entries.end());
+    TFormWork work{std::move(cut.Held), std::move(cut.Read)};
+    TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()), std::move(cut.Entries)};
+    report.BindingsCollected += form.Bindings;
     if (form.Changes) {
       CheckReplaceable(fileName);
       if (staging) staging->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
@@ -234,14 +237,12 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     report.FormFiles.push_back(std::move(form));
     plan.Forms.push_back(std::move(work));
   }
-  report.BindingsCollected = entries.size() - earlier;
   plan.FormsStaged = staging ? staging->Count() : 0;
 
-  // Every language file is given the same bindings: they are filed into a
-  // property table once.
+  // Every language file is given the same bindings, those of earlier runs
+  // and of this one: they are filed into a property table once.
   std::shared_ptr<const TzLangProps> table;
-  if (!files.LangFiles.empty())
-    table = std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(OldProps(entries)));
+  if (!files.LangFiles.empty()) table = std::make_shared<const TzLangProps>(FileBindings(FPropList, report.FormFiles));
   size_t receiving = 0;  // language files that hold the bindings once the run is done
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),
                                      [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
@@ -314,7 +315,8 @@ void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
         if (formsDone == 0) break;
         --formsDone;
       }
-      FPropList.insert(FPropList.end(), plan.Forms[i].Entries.begin(), plan.Forms[i].Entries.end());
+      const TBindingList& entries = plan.Report.FormFiles[i].Entries;
+      FPropList.insert(FPropList.end(), entries.begin(), entries.end());
     }
   };
   try {

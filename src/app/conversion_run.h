@@ -73,14 +73,14 @@ class TConversionRun : public TRunner {
   struct TFormWork {
     THeldFile Held;  // held from its reading until it is replaced (then by the set)
     TFileBytes Read;
-    TBindingList Entries;  // the bindings it gives
   };
   struct TLangWork {
     THeldFile Held;
     std::string Target;  // the file name as the language file normalises it
     TBytes Read;
   };
-  // Everything a run does: parallel to the report's lists.
+  // Everything a run does: parallel to the report's lists, which hold the
+  // bindings each form file gives.
   struct TRunPlan {
     TRunReport Report;
     std::vector<TFormWork> Forms;

@@ -118,11 +118,13 @@ void TzLangConv::BuildModel() {
 TzLangProps TzLangConv::FilePropTable(const std::vector<TzOldLangProp>& props) {
   const TCollationScope collation;
   TzLangProps table;
-  for (const TzOldLangProp& prop : props) {
-    const auto [group, rest] = SplitPropName(prop.Name);
-    table.AddProp(group, rest, prop.Ident);
-  }
+  for (const TzOldLangProp& prop : props) FileOldProp(table, prop.Name, prop.Ident);
   return table;
+}
+
+void TzLangConv::FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident) {
+  const auto [group, rest] = SplitPropName(name);
+  table.AddProp(group, rest, ident);
 }
 
 void TzLangConv::Convert() {

@@ -82,6 +82,9 @@ class TzLangConv : public TzLangFileEdit {
   // The bindings filed into a property table as Convert files them: each
   // name split at its first "." into group and property, in turn.
   static TzLangProps FilePropTable(const std::vector<TzOldLangProp>& props);
+  // Files one binding into Table as FilePropTable does. Many in a row are
+  // best filed within one collation scope (platform/collation.h).
+  static void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident);
   // Convert and ConvertToBytes take Table as the property table instead of
   // filing the bindings of AddOldProp. A run gives every language file the
   // same bindings: it files them once and hands the table to each.
