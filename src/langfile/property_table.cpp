@@ -1,5 +1,7 @@
 #include "property_table.h"
 
+#include <atomic>
+
 #include "platform/collation.h"
 #include "platform/errors.h"
 
@@ -37,19 +39,38 @@ TSearch Search(const TList& list, const std::string& text, TNameOf nameOf) {
 
 }  // namespace
 
+const TzLangProps::TGroups& TzLangProps::Groups() const {
+  static const TGroups none;
+  return FGroups ? *FGroups : none;
+}
+
+TzLangProps::TGroups& TzLangProps::OwnGroups() {
+  if (!FGroups) {
+    FGroups = std::make_shared<TGroups>();
+  } else if (FGroups.use_count() > 1) {
+    FGroups = std::make_shared<TGroups>(*FGroups);
+  } else {
+    // The last copy that shared them may have let go on another thread:
+    // what it read is done before this table changes them.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *FGroups;
+}
+
 void TzLangProps::Clear() {
-  FGroups.clear();
+  FGroups.reset();
   FLastGroup = -1;
 }
 
 void TzLangProps::AddProp(const std::string& group, const std::string& name, uint16_t ident) {
+  TGroups& groups = OwnGroups();
   // The remembered group spares the search while bindings of one form come in a row.
-  if (FLastGroup < 0 || FGroups[static_cast<size_t>(FLastGroup)].Name != group) {
-    const TSearch s = Search(FGroups, group, [](const TGroup& g) -> const std::string& { return g.Name; });
-    if (!s.Found) FGroups.insert(FGroups.begin() + static_cast<ptrdiff_t>(s.Position), TGroup{group, {}});
+  if (FLastGroup < 0 || groups[static_cast<size_t>(FLastGroup)].Name != group) {
+    const TSearch s = Search(groups, group, [](const TGroup& g) -> const std::string& { return g.Name; });
+    if (!s.Found) groups.insert(groups.begin() + static_cast<ptrdiff_t>(s.Position), TGroup{group, {}});
     FLastGroup = static_cast<int32_t>(s.Position);
   }
-  TzPropList& props = FGroups[static_cast<size_t>(FLastGroup)].Props;
+  TzPropList& props = groups[static_cast<size_t>(FLastGroup)].Props;
   const TSearch s = Search(props, name, [](const TzPropItem& p) -> const std::string& { return p.Name; });
   if (s.Found)
     props[s.Position].Ident = ident;
@@ -58,26 +79,27 @@ void TzLangProps::AddProp(const std::string& group, const std::string& name, uin
 }
 
 const TzPropItem* TzLangProps::FindProp(const std::string& group, const std::string& name) const {
-  const TSearch g = Search(FGroups, group, [](const TGroup& each) -> const std::string& { return each.Name; });
+  const TGroups& groups = Groups();
+  const TSearch g = Search(groups, group, [](const TGroup& each) -> const std::string& { return each.Name; });
   if (!g.Found) return nullptr;
-  const TzPropList& props = FGroups[g.Position].Props;
+  const TzPropList& props = groups[g.Position].Props;
   const TSearch s = Search(props, name, [](const TzPropItem& p) -> const std::string& { return p.Name; });
   return s.Found ? &props[s.Position] : nullptr;
 }
 
 const std::string& TzLangProps::GroupName(int32_t index) const {
-  CheckListIndex(index, FGroups.size());
-  return FGroups[static_cast<size_t>(index)].Name;
+  CheckListIndex(index, Groups().size());
+  return Groups()[static_cast<size_t>(index)].Name;
 }
 
 const TzPropList& TzLangProps::GetGroup(int32_t index) const {
-  CheckListIndex(index, FGroups.size());
-  return FGroups[static_cast<size_t>(index)].Props;
+  CheckListIndex(index, Groups().size());
+  return Groups()[static_cast<size_t>(index)].Props;
 }
 
 size_t TzLangProps::PropCount() const {
   size_t count = 0;
-  for (const TGroup& g : FGroups) count += g.Props.size();
+  for (const TGroup& g : Groups()) count += g.Props.size();
   return count;
 }
 

@@ -5,8 +5,14 @@
 // kept in the order of CompareText (the user's locale, case ignored) and
 // without duplicates; that order is the order of the property block of every
 // saved file. The table only grows until it is emptied as a whole.
+//
+// A copy of a table shares its groups with the original until either of them
+// changes: a run hands the same table, of every binding it collected, to
+// each language file it converts, and each would otherwise hold all of them
+// once more.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +39,7 @@ class TzLangProps {
   // as first added and takes the new identifier.
   void AddProp(const std::string& group, const std::string& name, uint16_t ident);
 
-  int32_t GroupCount() const { return static_cast<int32_t>(FGroups.size()); }
+  int32_t GroupCount() const { return static_cast<int32_t>(Groups().size()); }
   // The group's name; EListError when Index is out of range.
   const std::string& GroupName(int32_t index) const;
   // The group's names; EListError when Index is out of range.
@@ -51,8 +57,14 @@ class TzLangProps {
     std::string Name;
     TzPropList Props;
   };
+  using TGroups = std::vector<TGroup>;
 
-  std::vector<TGroup> FGroups;
+  // The groups, shared with copies of the table; none while it is empty.
+  const TGroups& Groups() const;
+  // The groups, this table's own from now on: copied first when a copy shares them.
+  TGroups& OwnGroups();
+
+  std::shared_ptr<TGroups> FGroups;
   int32_t FLastGroup = -1;
 };
 

@@ -84,6 +84,40 @@ TEST(LangPropsTest, GroupIndexOutOfRangeRaisesTheListError) {
   EXPECT_THROW(props.GroupName(-1), EListError);
 }
 
+// A copy shares the groups of its original until one of the two changes;
+// a change to either leaves the other as it was, whichever changes first.
+TEST(LangPropsTest, CopyIsIndependentOfItsOriginal) {
+  struct Case {
+    const char* Name;
+    bool ChangeCopy;  // else the original changes
+    std::vector<TBinding> Added;
+    bool Clear;
+    const char* Changed;
+  } cases[] = {
+      {"copy given a new name", true, {{"Form1", "Hint", 3}}, false, "Form1: Caption=1 Hint=3; Main: x=2"},
+      {"original given a new group", false, {{"About", "y", 4}}, false, "About: y=4; Form1: Caption=1; Main: x=2"},
+      {"copy given a new identifier", true, {{"FORM1", "caption", 9}}, false, "Form1: Caption=9; Main: x=2"},
+      {"original emptied", false, {}, true, ""},
+      {"copy emptied and refilled", true, {{"Z", "z", 5}}, true, "Z: z=5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TzLangProps original;
+    original.AddProp("Form1", "Caption", 1);
+    original.AddProp("Main", "x", 2);
+    const std::string before = Dump(original);
+    TzLangProps copy = original;
+    EXPECT_EQ(&copy.GetGroup(0), &original.GetGroup(0)) << "the copy holds the bindings once more";
+
+    TzLangProps& changed = c.ChangeCopy ? copy : original;
+    const TzLangProps& other = c.ChangeCopy ? original : copy;
+    if (c.Clear) changed.Clear();
+    for (const TBinding& b : c.Added) changed.AddProp(b.Group, b.Name, b.Ident);
+    EXPECT_EQ(Dump(changed), c.Changed);
+    EXPECT_EQ(Dump(other), before);
+  }
+}
+
 // Many bindings in random order end in the order of CompareText, each group
 // and name once, with the identifier given last.
 TEST(LangPropsTest, RandomBindingsEndSortedAndMerged) {
