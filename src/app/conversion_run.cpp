@@ -309,15 +309,21 @@ void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
   // The bindings of the forms that were cut stay with the run object: the
   // window hands them to the language files again on its next press.
   auto keepBindings = [&] {
+    const std::vector<TFormFileReport>& forms = plan.Report.FormFiles;
+    // Those of every form before the first one not rewritten.
     size_t formsDone = set.Done() > langFiles ? set.Done() - langFiles : 0;
-    for (size_t i = 0; i < plan.Forms.size(); ++i) {
-      if (plan.Report.FormFiles[i].Changes) {
+    size_t kept = 0;
+    size_t count = FPropList.size();
+    for (; kept < forms.size(); ++kept) {
+      if (forms[kept].Changes) {
         if (formsDone == 0) break;
         --formsDone;
       }
-      const TBindingList& entries = plan.Report.FormFiles[i].Entries;
-      FPropList.insert(FPropList.end(), entries.begin(), entries.end());
+      count += forms[kept].Entries.size();
     }
+    // Room made at once: a list grown step by step holds up to twice them.
+    FPropList.reserve(count);
+    for (size_t i = 0; i < kept; ++i) FPropList.insert(FPropList.end(), forms[i].Entries.begin(), forms[i].Entries.end());
   };
   try {
     set.Commit();
