@@ -275,6 +275,17 @@ void TzLangFileEdit::WritePool(TByteWriter& writer) const {
   }
 }
 
+size_t TzLangFileEdit::TailSize() const {
+  size_t size = 2;  // the group count
+  for (int32_t g = 0; g < FProps.GroupCount(); ++g) {
+    size += 1 + FProps.GroupName(g).size() + 2;  // the name as a short string, the entry count
+    for (const TzPropItem& prop : FProps.GetGroup(g)) size += 1 + prop.Name.size() + 2;
+  }
+  size += 2 + FIdents.size() * 8;  // the count, then identifier, offset and tag of each
+  for (const TzIdentRec& rec : FIdents) size += rec.Text.size() + 1;
+  return size;
+}
+
 TBytes TzLangFileEdit::SaveToBytes() const {
   TByteWriter writer;
   WriteSignature(writer);
@@ -283,6 +294,7 @@ TBytes TzLangFileEdit::SaveToBytes() const {
   WriteFonts(writer);
   writer.PutZeros(kLangReservedBSize);
   WriteStrings(writer);
+  writer.Reserve(writer.Size() + TailSize());
   WriteProps(writer);
   WriteIdents(writer);
   WritePool(writer);

@@ -74,6 +74,9 @@ class TzLangFileEdit : public TzLangFile {
   // WritePool lays down behind it.
   void WriteIdents(TByteWriter& writer) const;
   void WritePool(TByteWriter& writer) const;
+  // The bytes that WriteProps, WriteIdents and WritePool write: most of a
+  // file that holds a run's bindings.
+  size_t TailSize() const;
 
  private:
   [[noreturn]] void TooLarge(const std::string& detail) const;

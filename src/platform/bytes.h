@@ -139,6 +139,10 @@ class TByteWriter {
   // A short string; the caller has checked that it holds at most 255 bytes.
   void PutShortString(std::string_view text);
 
+  // Makes room for N bytes in all: a writer that knows how many it will
+  // write then holds them in a buffer of that size, not in one grown step by
+  // step to up to twice it.
+  void Reserve(size_t n) { FBytes.reserve(n); }
   size_t Size() const { return FBytes.size(); }
   const TBytes& Bytes() const { return FBytes; }
   TBytes Take() { return std::move(FBytes); }

@@ -135,6 +135,33 @@ TEST(LangFileEditTest, AddPropsCountsWhatTheFileLacked) {
   }
 }
 
+// The saved bytes are held in a buffer of their size: a file that holds a
+// run's bindings is several megabytes, and a buffer grown step by step
+// would hold up to twice it while the run has it at hand.
+TEST(LangFileEditTest, SaveToBytesTakesNoMoreRoomThanTheFile) {
+  struct Case {
+    const char* Name;
+    const char* Fixture;  // none: a new model
+    int Groups, Props, Idents;
+  } cases[] = {
+      {"bindings in many groups", nullptr, 300, 10, 0},
+      {"identifiers and their texts", nullptr, 0, 0, 3000},
+      {"a file read, given both", "lang/German200.lng", 20, 100, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TzLangFileEdit file("/f/x.lng", c.Fixture ? ReadBytes(DataPath(c.Fixture)) : TBytes());
+    for (int g = 0; g < c.Groups; ++g) {
+      for (int p = 0; p < c.Props; ++p)
+        file.AddProp("Form" + std::to_string(g), "Button" + std::to_string(p) + ".Caption", static_cast<uint16_t>(p));
+    }
+    for (int i = 0; i < c.Idents; ++i) file.AddIdent(static_cast<uint16_t>(40000 + i), "text " + std::to_string(i), 0);
+    const TBytes bytes = file.SaveToBytes();
+    EXPECT_GT(bytes.size(), 10000u);
+    EXPECT_EQ(bytes.capacity(), bytes.size());
+  }
+}
+
 TEST(LangFileEditTest, SaveLaysOutThePoolAnew) {
   TTempDir dir;
   TzLangFileEdit file(dir / "x");
