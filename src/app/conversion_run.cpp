@@ -180,19 +180,29 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
 // into one property table as the language files take them: the identifier
 // number with its low 16 bits. Filed straight from the lists the run keeps
 // anyway, so that they are not held once more for the filing.
-TzLangProps FileBindings(const TBindingList& earlier, const std::vector<TFormFileReport>& forms) {
+TzLangProps FileBindings(const std::vector<std::shared_ptr<const TBindingList>>& earlier,
+                         const std::vector<TFormFileReport>& forms) {
   const TCollationScope collation;
   TzLangProps table;
-  const auto file = [&](const TBindingList& entries) {
-    for (const TBinding& entry : entries)
+  const auto file = [&](const std::shared_ptr<const TBindingList>& entries) {
+    if (!entries) return;
+    for (const TBinding& entry : *entries)
       TzLangConv::FileOldProp(table, entry.Name, static_cast<uint16_t>(entry.Ident));
   };
-  file(earlier);
+  for (const auto& entries : earlier) file(entries);
   for (const TFormFileReport& form : forms) file(form.Entries);
   return table;
 }
 
 }  // namespace
+
+TBindingList TConversionRun::PropList() const {
+  TBindingList all;
+  for (const auto& entries : FPropList) {
+    if (entries) all.insert(all.end(), entries->begin(), entries->end());
+  }
+  return all;
+}
 
 TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::string>& sourceDirs,
                                                        const std::string& langDir) const {
@@ -224,7 +234,8 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
     CheckInterrupt();
     TFormWork work{std::move(cut.Held), std::move(cut.Read)};
-    TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()), std::move(cut.Entries)};
+    TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
+                         std::make_shared<const TBindingList>(std::move(cut.Entries))};
     report.BindingsCollected += form.Bindings;
     if (form.Changes) {
       CheckReplaceable(fileName);
@@ -308,22 +319,16 @@ void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
 
   // The bindings of the forms that were cut stay with the run object: the
   // window hands them to the language files again on its next press.
+  // They are shared with the report, not copied.
   auto keepBindings = [&] {
-    const std::vector<TFormFileReport>& forms = plan.Report.FormFiles;
-    // Those of every form before the first one not rewritten.
     size_t formsDone = set.Done() > langFiles ? set.Done() - langFiles : 0;
-    size_t kept = 0;
-    size_t count = FPropList.size();
-    for (; kept < forms.size(); ++kept) {
-      if (forms[kept].Changes) {
+    for (const TFormFileReport& form : plan.Report.FormFiles) {
+      if (form.Changes) {
         if (formsDone == 0) break;
         --formsDone;
       }
-      count += forms[kept].Entries.size();
+      FPropList.push_back(form.Entries);
     }
-    // Room made at once: a list grown step by step holds up to twice them.
-    FPropList.reserve(count);
-    for (size_t i = 0; i < kept; ++i) FPropList.insert(FPropList.end(), forms[i].Entries.begin(), forms[i].Entries.end());
   };
   try {
     set.Commit();

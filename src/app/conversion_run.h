@@ -40,6 +40,7 @@
 // window keeps one for its whole life, so a later press hands every language
 // file the bindings of all earlier presses too.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ class TConversionRun : public TRunner {
   TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
                  TRunObserver* observer) override;
 
-  // Every binding collected since the object was made, in the order of collection.
-  const TBindingList& PropList() const { return FPropList; }
+  // Every binding collected since the object was made, in the order of
+  // collection (a copy: the run object holds them form by form).
+  TBindingList PropList() const;
 
  private:
   struct TRunFiles {
@@ -107,7 +109,9 @@ class TConversionRun : public TRunner {
   // was rewritten in FPropList, also when writing fails part way.
   void Commit(TRunPlan& plan, TReplaceSet& set);
 
-  TBindingList FPropList;
+  // The bindings of every form whose bindings are kept, in order: the lists
+  // of the reports of the runs, shared with them.
+  std::vector<std::shared_ptr<const TBindingList>> FPropList;
 };
 
 }  // namespace orv

@@ -69,7 +69,8 @@ void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& jso
     json.BreakLine(3);
     json.Key("bindings");
     json.BeginArray();
-    for (const TBinding& entry : form.Entries) {
+    static const TBindingList none;
+    for (const TBinding& entry : form.Entries ? *form.Entries : none) {
       json.BeginObject();
       json.StringMember("name", CodePageToUtf8(entry.Name, codePage));
       json.NumberMember("ident", entry.Ident);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct TFormFileReport {
   std::string FileName;  // the path as the run built it: directory, separator, name
   size_t Bindings = 0;   // the LangProps items it holds
   bool Changes = false;  // whether the run rewrites it (it holds a LangProps property)
-  TBindingList Entries{};  // the bindings it gives, in order
+  // The bindings it gives, in order (null: none). Shared with the run object,
+  // which keeps them for its later runs, rather than held by both.
+  std::shared_ptr<const TBindingList> Entries{};
 };
 
 // One language file of a run.
