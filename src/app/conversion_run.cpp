@@ -180,14 +180,13 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
 // into one property table as the language files take them: the identifier
 // number with its low 16 bits. Filed straight from the lists the run keeps
 // anyway, so that they are not held once more for the filing.
-TzLangProps FileBindings(const std::vector<std::shared_ptr<const TBindingList>>& earlier,
+TzLangProps FileBindings(const std::vector<std::shared_ptr<const TFormBindings>>& earlier,
                          const std::vector<TFormFileReport>& forms) {
   const TCollationScope collation;
   TzLangProps table;
-  const auto file = [&](const std::shared_ptr<const TBindingList>& entries) {
-    if (!entries) return;
-    for (const TBinding& entry : *entries)
-      TzLangConv::FileOldProp(table, entry.Name, static_cast<uint16_t>(entry.Ident));
+  const auto file = [&](const std::shared_ptr<const TFormBindings>& entries) {
+    for (size_t i = 0; entries && i < entries->Count(); ++i)
+      TzLangConv::FileOldProp(table, std::string(entries->Name(i)), static_cast<uint16_t>(entries->Ident(i)));
   };
   for (const auto& entries : earlier) file(entries);
   for (const TFormFileReport& form : forms) file(form.Entries);
@@ -199,7 +198,8 @@ TzLangProps FileBindings(const std::vector<std::shared_ptr<const TBindingList>>&
 TBindingList TConversionRun::PropList() const {
   TBindingList all;
   for (const auto& entries : FPropList) {
-    if (entries) all.insert(all.end(), entries->begin(), entries->end());
+    for (size_t i = 0; entries && i < entries->Count(); ++i)
+      all.push_back(TBinding{std::string(entries->Name(i)), entries->Ident(i)});
   }
   return all;
 }
@@ -235,7 +235,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     CheckInterrupt();
     TFormWork work{std::move(cut.Held), std::move(cut.Read)};
     TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
-                         std::make_shared<const TBindingList>(std::move(cut.Entries))};
+                         std::make_shared<const TFormBindings>(cut.Entries)};
     report.BindingsCollected += form.Bindings;
     if (form.Changes) {
       CheckReplaceable(fileName);

@@ -111,7 +111,7 @@ class TConversionRun : public TRunner {
 
   // The bindings of every form whose bindings are kept, in order: the lists
   // of the reports of the runs, shared with them.
-  std::vector<std::shared_ptr<const TBindingList>> FPropList;
+  std::vector<std::shared_ptr<const TFormBindings>> FPropList;
 };
 
 }  // namespace orv

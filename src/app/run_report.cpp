@@ -6,6 +6,22 @@
 
 namespace orv {
 
+TFormBindings::TFormBindings(const TBindingList& list) {
+  size_t size = 0;
+  for (const TBinding& entry : list) size += entry.Name.size();
+  FNames.reserve(size);
+  FEntries.reserve(list.size());
+  for (const TBinding& entry : list) {
+    FNames += entry.Name;
+    FEntries.push_back(TEntry{FNames.size(), entry.Ident});
+  }
+}
+
+std::string_view TFormBindings::Name(size_t index) const {
+  const size_t begin = index == 0 ? 0 : FEntries[index - 1].NameEnd;
+  return std::string_view(FNames).substr(begin, FEntries[index].NameEnd - begin);
+}
+
 size_t TRunReport::LangFilesConverted() const {
   size_t n = 0;
   for (const TLangFileReport& file : LangFiles) n += file.Converted() ? 1 : 0;
@@ -69,11 +85,10 @@ void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& jso
     json.BreakLine(3);
     json.Key("bindings");
     json.BeginArray();
-    static const TBindingList none;
-    for (const TBinding& entry : form.Entries ? *form.Entries : none) {
+    for (size_t i = 0; form.Entries && i < form.Entries->Count(); ++i) {
       json.BeginObject();
-      json.StringMember("name", CodePageToUtf8(entry.Name, codePage));
-      json.NumberMember("ident", entry.Ident);
+      json.StringMember("name", CodePageToUtf8(form.Entries->Name(i), codePage));
+      json.NumberMember("ident", form.Entries->Ident(i));
       json.EndObject();
     }
     json.EndArray();

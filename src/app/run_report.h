@@ -7,12 +7,34 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/backup.h"
 #include "formpass/bindings.h"
 
 namespace orv {
+
+// The bindings of one form file, in order, held as one block of their names
+// and one small entry for each: a large project's report holds hundreds of
+// thousands of them, which as a TBindingList take twice the room.
+class TFormBindings {
+ public:
+  TFormBindings() = default;
+  explicit TFormBindings(const TBindingList& list);
+
+  size_t Count() const { return FEntries.size(); }
+  std::string_view Name(size_t index) const;
+  int32_t Ident(size_t index) const { return FEntries[index].Ident; }
+
+ private:
+  struct TEntry {
+    size_t NameEnd;  // where its name ends in FNames; it begins where the one before ends
+    int32_t Ident;
+  };
+  std::string FNames;
+  std::vector<TEntry> FEntries;
+};
 
 // One form file of a run.
 struct TFormFileReport {
@@ -21,7 +43,7 @@ struct TFormFileReport {
   bool Changes = false;  // whether the run rewrites it (it holds a LangProps property)
   // The bindings it gives, in order (null: none). Shared with the run object,
   // which keeps them for its later runs, rather than held by both.
-  std::shared_ptr<const TBindingList> Entries{};
+  std::shared_ptr<const TFormBindings> Entries{};
 };
 
 // One language file of a run.

@@ -51,5 +51,29 @@ TEST(RunReportTest, CountsAndSummaryLines) {
             "alone");
 }
 
+// A form's bindings held as one block of names give back each name and
+// identifier as they came, whatever the lengths around it.
+TEST(RunReportTest, FormBindingsKeepEachNameAndIdent) {
+  struct Case {
+    const char* name;
+    TBindingList list;
+  } cases[] = {
+      {"none", {}},
+      {"an empty name first and last", {{"", 1}, {"Form1.Caption", -2}, {"", 65536}}},
+      {"long and short names",
+       {{"Form1.Panel1.Button1.Caption", 3}, {"F.x", 4}, {std::string(300, 'n'), 5}, {"Form1.Hint", 0}}},
+      {"bytes of a code page and a zero byte", {{"Form\xe9.Caption", 7}, {std::string("a\0b", 3), 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFormBindings held(c.list);
+    ASSERT_EQ(held.Count(), c.list.size());
+    for (size_t i = 0; i < c.list.size(); ++i) {
+      EXPECT_EQ(held.Name(i), c.list[i].Name) << i;
+      EXPECT_EQ(held.Ident(i), c.list[i].Ident) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv
