@@ -510,7 +510,7 @@ TEST(ReplaceSetTest, WritesPiecesAndCopiesTheViewsFromTheFile) {
 // reads as zeros, and the reader is told, instead of the process ending.
 TEST(HeldFileTest, AMappedFileCutShortReadsAsZerosAndIsTorn) {
   TTempDir dir;
-  const std::string old(5 * 4096 + 10, 'x');
+  const std::string old(64 * 4096 + 10, 'x');  // large enough to be mapped
   WriteBytes(dir / "a.dfm", old);
   THeldFile held(dir / "a.dfm");
   const TFileBytes read = held.Map();
@@ -529,7 +529,7 @@ TEST(HeldFileTest, AMappedFileCutShortReadsAsZerosAndIsTorn) {
 // A fault in any other mapping still ends the process as before.
 TEST(HeldFileTest, AFaultOutsideTheMappedFilesStillEndsTheProcess) {
   TTempDir dir;
-  WriteBytes(dir / "a.dfm", std::string(3 * 4096, 'a'));
+  WriteBytes(dir / "a.dfm", std::string(64 * 4096, 'a'));
   WriteBytes(dir / "other", std::string(3 * 4096, 'o'));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
