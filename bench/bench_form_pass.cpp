@@ -1,6 +1,7 @@
 // The form pass over the largest fixture form (about 3 MB): the token walk
 // and the cut on its text, and the whole pass from bytes to bytes, the
-// direct way (what a run takes) and the way through the text.
+// direct way (what a run takes) and the way through the text; and the
+// direct way on a form that is mostly a picture.
 
 #include <benchmark/benchmark.h>
 
@@ -52,10 +53,29 @@ void BM_CutFormText(benchmark::State& state) {
 }
 BENCHMARK(BM_CutFormText)->Unit(benchmark::kMillisecond);
 
+// A form of the kind that makes most of a project's bytes: a picture of
+// 3 MB (random bytes, as a compressed image is) and a few bindings.
+TBytes PictureForm() {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text =
+      "object Form1: TForm1\r\n  LangProps = <\r\n    item\r\n      Prop = 'Caption'\r\n      LangID = 1\r\n"
+      "    end>\r\n  object Image1: TImage\r\n    Picture.Data = {";
+  uint32_t seed = 1;
+  for (int i = 0; i < 3 << 20; ++i) {
+    seed = seed * 1664525 + 1013904223;
+    text += kHex[seed >> 28];
+    text += kHex[(seed >> 24) & 15];
+  }
+  text += "}\r\n  end\r\nend\r\n";
+  return TextToFormFile(text);
+}
+
 // The whole pass from bytes to bytes: CutFormFile (the direct way, what a
-// run takes) or CutFormFileByText.
-void BM_CutFormFile(benchmark::State& state, TPiecedBytes (TFormConverter::*cut)(TByteSpan, TBindingList&)) {
-  const TBytes form = ReadFixture("Large1.dfm");
+// run takes) or CutFormFileByText, on the largest fixture form (many small
+// values) or on the picture form.
+void BM_CutFormFile(benchmark::State& state, TPiecedBytes (TFormConverter::*cut)(TByteSpan, TBindingList&),
+                    TBytes (*read)()) {
+  const TBytes form = read();
   for (auto _ : state) {
     TBindingList entries;
     TFormConverter converter(entries, nullptr);
@@ -63,8 +83,11 @@ void BM_CutFormFile(benchmark::State& state, TPiecedBytes (TFormConverter::*cut)
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
 }
-BENCHMARK_CAPTURE(BM_CutFormFile, direct, &TFormConverter::CutFormFile)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CutFormFile, by_text, &TFormConverter::CutFormFileByText)->Unit(benchmark::kMillisecond);
+TBytes Large1() { return ReadFixture("Large1.dfm"); }
+BENCHMARK_CAPTURE(BM_CutFormFile, direct, &TFormConverter::CutFormFile, Large1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, by_text, &TFormConverter::CutFormFileByText, Large1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, picture_direct, &TFormConverter::CutFormFile, PictureForm)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv
