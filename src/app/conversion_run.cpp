@@ -103,12 +103,15 @@ TCutForm CutOneForm(const std::string& fileName) {
     TLineRecorder lines;
     TFormConverter converter(form.Entries, &lines);
     form.Cut = converter.CutFormFile(form.Read.Bytes(), form.Entries);
-    // What was cut short under the reading is not what the cut saw.
-    if (form.Read.Torn()) throw EFileChanged(fileName);
     form.Lines = std::move(lines.Lines);
   } catch (...) {
     form.Error = NameFileInError({fileName, std::string(), IsTextFormFile(form.Read.Bytes())});
   }
+  // A file that another program cut short while it was read, or that was
+  // being written while it was read and is no longer what was read: what
+  // the cut made of it, or found wrong with it, is not the file.
+  if (form.Read.Torn() || (form.Error && form.Held.Held() && !form.Held.Unchanged()))
+    form.Error = std::make_exception_ptr(EFileChanged(fileName));
   return form;
 }
 
