@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -534,6 +535,8 @@ TEST(HeldFileTest, AFaultOutsideTheMappedFilesStillEndsTheProcess) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const struct rlimit noCore {};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // the fault is meant: no core file
     THeldFile held(dir / "a.dfm");
     const TFileBytes read = held.Map();
     const int fd = ::open((dir / "other").c_str(), O_RDONLY);
