@@ -29,8 +29,15 @@ fi
 # and keep a pipe open long after the program ended.
 out="$(mktemp)" err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
-"$wine" "$@" </dev/null >"$out" 2>"$err"
-status=$?
+# A program that Wine could not start at all (a failure without a word,
+# seen now and then under load as the Wine server comes and goes) is
+# started once more; a test program always says something.
+for attempt in 1 2; do
+  "$wine" "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+  if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ]; then break; fi
+  sleep 1
+done
 tr -d '\r' <"$out"
 tr -d '\r' <"$err" >&2
 exit $status
