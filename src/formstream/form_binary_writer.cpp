@@ -1,6 +1,5 @@
 #include "formstream/form_binary_writer.h"
 
-#include <cstdint>
 #include <string>
 
 #include "platform/errors.h"
@@ -22,11 +21,9 @@ void TFormBinaryWriter::PutUnsigned(uint64_t value, unsigned size) {
 }
 
 void TFormBinaryWriter::PutValueBytes(std::string_view bytes) {
-  const auto at = reinterpret_cast<uintptr_t>(bytes.data());
-  const auto from = reinterpret_cast<uintptr_t>(FSource.data());
-  const bool within = at >= from && at - from <= FSource.size() && bytes.size() <= FSource.size() - (at - from);
-  if (bytes.size() < kViewedValue || !within) return PutBytes(bytes);
-  FOut.AppendView(TByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  const TByteSpan value(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (value.size() < kViewedValue || !OffsetIn(FSource, value)) return PutBytes(bytes);
+  FOut.AppendView(value);
 }
 
 void TFormBinaryWriter::PutShortString(std::string_view text, const char* what) {

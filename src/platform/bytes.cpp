@@ -67,6 +67,13 @@ TBytes CopyBytes(TByteSpan bytes) {
   return copy;
 }
 
+std::optional<size_t> OffsetIn(TByteSpan whole, TByteSpan part) {
+  const auto at = reinterpret_cast<uintptr_t>(part.data());
+  const auto from = reinterpret_cast<uintptr_t>(whole.data());
+  if (at < from || part.size() > whole.size() || at - from > whole.size() - part.size()) return std::nullopt;
+  return static_cast<size_t>(at - from);
+}
+
 TPiecedBytes TPiecedBytes::ViewOf(TByteSpan bytes) {
   TPiecedBytes view;
   view.AppendView(bytes);

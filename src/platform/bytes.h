@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ using TByteSpan = std::span<const uint8_t>;
 void AppendBytes(TBytes& out, const void* bytes, size_t n);
 // A copy of Bytes, made in one step.
 TBytes CopyBytes(TByteSpan bytes);
+
+// Where Part lies within Whole, when all of it does: its offset there. Part
+// is told by its address, not its content.
+std::optional<size_t> OffsetIn(TByteSpan whole, TByteSpan part);
 
 // Bytes in pieces: bytes of their own and, between them, views of bytes that
 // live elsewhere. A file's new bytes are made this way when long runs of

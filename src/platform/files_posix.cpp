@@ -185,11 +185,9 @@ struct TSourceFile {
 
   // Where Piece lies in the file, when it is a view of what was read.
   std::optional<off_t> OffsetOf(TByteSpan piece) const {
-    const auto at = reinterpret_cast<uintptr_t>(piece.data());
-    const auto from = reinterpret_cast<uintptr_t>(Read.data());
-    if (Read.empty() || at < from || at - from > Read.size() || piece.size() > Read.size() - (at - from))
-      return std::nullopt;
-    return static_cast<off_t>(at - from);
+    const std::optional<size_t> offset = OffsetIn(Read, piece);
+    if (!offset) return std::nullopt;
+    return static_cast<off_t>(*offset);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,29 @@ TEST(AppendBytesTest, KeepsEveryByteAcrossGrowth) {
   const TBytes copy = CopyBytes(bytes);
   EXPECT_EQ(copy, bytes);
   EXPECT_TRUE(CopyBytes(TByteSpan()).empty());
+}
+
+TEST(OffsetInTest, TellsWhetherAllOfAPartLiesWithin) {
+  const TBytes buffer = AsBytes("<0123456789>");
+  const TBytes elsewhere = AsBytes("0123456789");
+  const TByteSpan all = TByteSpan(buffer).subspan(1, 10);
+  const struct {
+    const char* name;
+    TByteSpan part;
+    std::optional<size_t> offset;
+  } cases[] = {
+      {"the whole", all, 0},
+      {"in the middle", all.subspan(3, 4), 3},
+      {"at the end", all.subspan(8), 8},
+      {"empty, at the end", all.subspan(10), 10},
+      {"running past the end", TByteSpan(buffer).subspan(9, 3), std::nullopt},
+      {"before the start", TByteSpan(buffer).subspan(0, 2), std::nullopt},
+      {"equal bytes elsewhere", TByteSpan(elsewhere), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OffsetIn(all, c.part), c.offset);
+  }
 }
 
 TEST(PiecedBytesTest, ViewsAndOwnBytesComeOutInOrder) {
