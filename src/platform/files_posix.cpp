@@ -373,6 +373,15 @@ namespace {
 
 int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
 
+// What a held file notes of a state of its file (THeldFile::TStamp, which
+// only its members name): which file of which disk, its size, the times of
+// its last write and of its last change.
+template <typename TStamp>
+TStamp StampOf(const struct stat& st) {
+  return TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                Nanoseconds(st.st_ctim)};
+}
+
 }  // namespace
 
 TBytes THeldFile::Read() {
@@ -381,8 +390,7 @@ TBytes THeldFile::Read() {
   TBytes bytes = ReadAll(fd, FFileName);
   struct stat st;
   if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
-  FRead =
-      TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  FRead = StampOf<TStamp>(st);
   return bytes;
 }
 
@@ -401,8 +409,7 @@ TFileBytes THeldFile::Map() {
   const std::optional<TMappedFile> mapped =
       st.st_size >= kMappedFrom ? MapFileGuarded(fd, static_cast<size_t>(st.st_size)) : std::nullopt;
   if (!mapped) return TFileBytes(Read());
-  FRead =
-      TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  FRead = StampOf<TStamp>(st);
   TFileBytes bytes;
   bytes.FBytes = mapped->Bytes;
   bytes.FMapping = mapped->Slot;
@@ -420,8 +427,7 @@ bool TFileBytes::Torn() const { return FMapping >= 0 && MappedFileTorn(FMapping)
 bool THeldFile::Unchanged() const {
   struct stat st;
   if (::stat(FTarget.c_str(), &st) != 0) return false;
-  return TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                Nanoseconds(st.st_ctim)} == FRead;
+  return StampOf<TStamp>(st) == FRead;
 }
 
 namespace {
