@@ -112,32 +112,6 @@ class TFormHandler {
   virtual void EndCollection() = 0;
 };
 
-// Takes every part and keeps nothing: for a reading done only for what it
-// checks on the way.
-class TFormNullHandler : public TFormHandler {
- public:
-  void BeginObject(const TObjectHeader&) override {}
-  void EndProperties() override {}
-  void EndObject() override {}
-  void Property(std::string_view) override {}
-  void Scalar(TValueType) override {}
-  void Integer(TValueType, int64_t) override {}
-  void Float(TValueType, TFloatBits) override {}
-  void Currency(int64_t) override {}
-  void Text(TValueType, std::string_view) override {}
-  void Ident(std::string_view) override {}
-  void Binary(std::string_view) override {}
-  void BeginSet() override {}
-  void SetElement(std::string_view) override {}
-  void EndSet() override {}
-  void BeginList() override {}
-  void EndList() override {}
-  void BeginCollection() override {}
-  void BeginItem(const TItemOrder&) override {}
-  void EndItem() override {}
-  void EndCollection() override {}
-};
-
 // The deepest nesting of objects, lists, collections and items that readers
 // accept: a guard against damaged or hostile input, far beyond real forms.
 constexpr int kMaxFormDepth = 1000;
