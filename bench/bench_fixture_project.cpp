@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/conversion_run.h"
-#include "platform/files.h"
+#include "run/conversion_run.h"
+#include "os/files.h"
 
 namespace {
 

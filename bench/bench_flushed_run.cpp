@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "app/conversion_run.h"
-#include "platform/files.h"
+#include "run/conversion_run.h"
+#include "os/files.h"
 
 namespace {
 

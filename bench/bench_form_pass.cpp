@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formpass/form_converter.h"
-#include "tokenparser/strings_parser.h"
-#include "tokenparser/text_lines.h"
+#include "formpass/strings_parser.h"
+#include "base/text_lines.h"
 #include "formstream/form_stream.h"
 
 namespace orv {

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "langfile/format_settings.h"
-#include "platform/locale_source.h"
+#include "winlocale/format_settings.h"
+#include "winlocale/locale_source.h"
 
 namespace orv {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "langfile/lang_conv.h"
-#include "platform/collation.h"
-#include "platform/files.h"
+#include "winlocale/collation.h"
+#include "os/files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "langfile/lang_file_edit.h"
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace {
 

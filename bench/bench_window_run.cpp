@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/conversion_run.h"
-#include "app/main_window.h"
+#include "run/conversion_run.h"
+#include "window/qt/main_window.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -26,7 +26,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 oracle=${ORV_ORACLE_DIR:-$root/../shared/tools/oracle}
 runs=${RUNS:-3}
-orvconv="$build/src/app/orvconv"
+orvconv="$build/src/cli/orvconv"
 [[ -x $orvconv ]] || { echo "no $orvconv: build it first (scripts/build.sh)" >&2; exit 1; }
 
 tmp=$(mktemp -d)

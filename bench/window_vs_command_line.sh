@@ -18,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 runs=${RUNS:-7}
-orvconv="$build/src/app/orvconv"
+orvconv="$build/src/cli/orvconv"
 window="$build/bench/bench_window_run"
 for program in "$orvconv" "$window"; do
   [[ -x $program ]] || { echo "no $program: build it first (cmake --build $build --target orvconv bench_window_run)" >&2; exit 1; }

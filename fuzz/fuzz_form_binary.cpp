@@ -19,7 +19,7 @@
 #include "formstream/form_stream.h"
 #include "formstream/form_tree.h"
 #include "fuzz_check.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "formpass/form_converter.h"
 #include "fuzz_check.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "formstream/form_text_writer.h"
 #include "formstream/form_tree.h"
 #include "fuzz_check.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 #include "fuzz_check.h"
 #include "lang_compare.h"
 #include "langfile/lang_file_edit.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const orv::TByteSpan input(data, size);

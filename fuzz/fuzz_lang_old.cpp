@@ -15,7 +15,7 @@
 #include "lang_compare.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file_edit.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -47,4 +47,4 @@ wineserver -k
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f </dev/null >/dev/null 2>&1
 wineserver -w
 echo "test-windows: the window's layout at 144 pixels per inch"
-bash cmake/wine-emulator.sh build-win/tests/app/window_win32_tests.exe --gtest_filter='Win32WindowTest.Layout*'
+bash cmake/wine-emulator.sh build-win/tests/window/window_win32_tests.exe --gtest_filter='Win32WindowTest.Layout*'

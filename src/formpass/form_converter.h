@@ -42,9 +42,9 @@
 
 #include "formpass/bindings.h"
 #include "formpass/form_pass_observer.h"
-#include "tokenparser/strings_parser.h"
-#include "tokenparser/text_lines.h"
-#include "platform/bytes.h"
+#include "formpass/strings_parser.h"
+#include "base/text_lines.h"
+#include "base/bytes.h"
 
 namespace orv {
 

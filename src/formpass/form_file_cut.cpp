@@ -2,14 +2,14 @@
 // the work on the form text.
 
 #include "formpass/form_converter.h"
-#include "formpass/strip_ext.h"
-#include "formpass/text_saved_form.h"
-#include "tokenparser/text_lines.h"
+#include "os/strip_ext.h"
+#include "formstream/text_saved_form.h"
+#include "base/text_lines.h"
 #include "formstream/form_stream.h"
-#include "platform/code_page.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "winlocale/code_page.h"
+#include "base/errors.h"
+#include "os/files.h"
+#include "os/paths.h"
 
 namespace orv {
 

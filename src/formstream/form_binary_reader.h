@@ -30,7 +30,7 @@
 // kMaxFormDepth is refused.
 
 #include "formstream/form_handler.h"
-#include "platform/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 

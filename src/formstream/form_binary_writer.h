@@ -11,7 +11,7 @@
 // the form file comes out in pieces, the value a view of those bytes.
 
 #include "formstream/form_handler.h"
-#include "platform/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 

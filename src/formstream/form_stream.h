@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bytes.h"
-#include "platform/errors.h"
+#include "base/bytes.h"
+#include "base/errors.h"
 
 namespace orv {
 

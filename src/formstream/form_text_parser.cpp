@@ -7,7 +7,7 @@
 
 #include "formstream/extended_float.h"
 #include "formstream/form_names.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace orv {
 

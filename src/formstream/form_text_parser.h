@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "formstream/form_handler.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace orv {
 

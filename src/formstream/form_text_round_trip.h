@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "formstream/form_handler.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace orv {
 

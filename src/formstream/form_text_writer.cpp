@@ -5,8 +5,8 @@
 
 #include "formstream/extended_float.h"
 #include "formstream/form_names.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace orv {
 

@@ -1,12 +1,12 @@
-#include "lang_conv.h"
+#include "langfile/lang_conv.h"
 
 #include <cstring>
 
-#include "lang_layout.h"
-#include "platform/collation.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "langfile/lang_layout.h"
+#include "winlocale/collation.h"
+#include "base/errors.h"
+#include "os/files.h"
+#include "base/text.h"
 
 namespace orv {
 

@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include "lang_file_edit.h"
-#include "platform/bytes.h"
-#include "platform/errors.h"
+#include "langfile/lang_file_edit.h"
+#include "base/bytes.h"
+#include "base/errors.h"
 
 namespace orv {
 

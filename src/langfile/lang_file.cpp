@@ -1,13 +1,13 @@
-#include "lang_file.h"
+#include "langfile/lang_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "lang_layout.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "langfile/lang_layout.h"
+#include "base/errors.h"
+#include "os/files.h"
+#include "os/paths.h"
 
 namespace orv {
 

@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bytes.h"
-#include "property_table.h"
+#include "base/bytes.h"
+#include "langfile/property_table.h"
 
 namespace orv {
 

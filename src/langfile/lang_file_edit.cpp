@@ -1,13 +1,13 @@
-#include "lang_file_edit.h"
+#include "langfile/lang_file_edit.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "format_settings.h"
-#include "lang_layout.h"
-#include "platform/collation.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "winlocale/format_settings.h"
+#include "langfile/lang_layout.h"
+#include "winlocale/collation.h"
+#include "base/errors.h"
+#include "os/files.h"
 
 namespace orv {
 

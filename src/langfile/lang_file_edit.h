@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lang_file.h"
-#include "platform/bytes.h"
+#include "langfile/lang_file.h"
+#include "base/bytes.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "lang_layout.h"
+#include "langfile/lang_layout.h"
 
 namespace orv {
 

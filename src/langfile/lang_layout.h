@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
-#include "property_table.h"
+#include "langfile/property_table.h"
 
 #include <atomic>
 
-#include "platform/collation.h"
-#include "platform/errors.h"
+#include "winlocale/collation.h"
+#include "base/errors.h"
 
 namespace orv {
 

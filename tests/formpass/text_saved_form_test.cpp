@@ -1,7 +1,7 @@
 // Form files saved in text form: recognised, cut by bytes, written back as
 // text with their line breaks and encoding.
 
-#include "formpass/text_saved_form.h"
+#include "formstream/text_saved_form.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "formpass/form_converter.h"
 #include "formstream/form_stream.h"
 #include "formstream/form_text_parser.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "project.h"
 
 namespace orv {

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "lang_test_util.h"
-#include "langfile/format_settings.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "winlocale/format_settings.h"
+#include "base/errors.h"
+#include "os/files.h"
 #include "test_support.h"
 
 namespace orv {

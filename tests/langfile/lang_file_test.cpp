@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "lang_test_util.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "base/errors.h"
+#include "os/files.h"
 #include "test_support.h"
 
 namespace orv {

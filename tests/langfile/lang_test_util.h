@@ -5,12 +5,12 @@
 #include <string>
 
 #include "langfile/lang_file_edit.h"
-#include "platform/bytes.h"
-#include "platform/files.h"
+#include "base/bytes.h"
+#include "os/files.h"
 #include "test_support.h"
 
 #ifdef _WIN32
-#include "platform/windows_api.h"
+#include "os/windows_api.h"
 #endif
 
 namespace orv::test {

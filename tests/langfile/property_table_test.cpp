@@ -6,8 +6,8 @@
 #include <map>
 #include <random>
 
-#include "platform/collation.h"
-#include "platform/errors.h"
+#include "winlocale/collation.h"
+#include "base/errors.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include "platform/windows_api.h"
+#include "os/windows_api.h"
 #else
 #include <grp.h>
 #include <sys/stat.h>

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bytes.h"
-#include "platform/files.h"
+#include "base/bytes.h"
+#include "os/files.h"
 
 namespace orv::test {
 

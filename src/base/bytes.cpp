@@ -1,0 +1,141 @@
+#include "base/bytes.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace orv {
+
+// Every fixed-size field, signed or not, is read alike: sizeof(T) bytes,
+// the least significant first (a signed value in two's complement).
+template <typename T>
+bool TByteReader::GetLittleEndian(T& value) {
+  if (Remaining() < sizeof(T)) return false;
+  uint64_t raw = 0;
+  for (size_t i = sizeof(T); i-- > 0;) raw = (raw << 8) | FBytes[FPos + i];
+  value = static_cast<T>(raw);
+  FPos += sizeof(T);
+  return true;
+}
+
+bool TByteReader::GetU8(uint8_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetU16(uint16_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetU32(uint32_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetU64(uint64_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI8(int8_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI16(int16_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI32(int32_t& value) { return GetLittleEndian(value); }
+bool TByteReader::GetI64(int64_t& value) { return GetLittleEndian(value); }
+
+bool TByteReader::GetBytes(size_t n, std::string& value) {
+  if (Remaining() < n) return false;
+  value.assign(reinterpret_cast<const char*>(FBytes.data() + FPos), n);
+  FPos += n;
+  return true;
+}
+
+bool TByteReader::GetShortString(std::string& value) {
+  if (Remaining() < 1) return false;
+  size_t n = FBytes[FPos];
+  if (Remaining() < 1 + n) return false;
+  value.assign(reinterpret_cast<const char*>(FBytes.data() + FPos + 1), n);
+  FPos += 1 + n;
+  return true;
+}
+
+bool TByteReader::Skip(size_t n) {
+  if (Remaining() < n) return false;
+  FPos += n;
+  return true;
+}
+
+TByteSpan TByteReader::Rest() {
+  TByteSpan rest = FBytes.subspan(FPos);
+  FPos = FBytes.size();
+  return rest;
+}
+
+void AppendBytes(TBytes& out, const void* bytes, size_t n) {
+  if (n == 0) return;
+  const size_t at = out.size();
+  out.resize(at + n);
+  std::memcpy(out.data() + at, bytes, n);
+}
+
+TBytes CopyBytes(TByteSpan bytes) {
+  TBytes copy;
+  AppendBytes(copy, bytes.data(), bytes.size());
+  return copy;
+}
+
+std::optional<size_t> OffsetIn(TByteSpan whole, TByteSpan part) {
+  const auto at = reinterpret_cast<uintptr_t>(part.data());
+  const auto from = reinterpret_cast<uintptr_t>(whole.data());
+  if (at < from || part.size() > whole.size() || at - from > whole.size() - part.size()) return std::nullopt;
+  return static_cast<size_t>(at - from);
+}
+
+TPiecedBytes TPiecedBytes::ViewOf(TByteSpan bytes) {
+  TPiecedBytes view;
+  view.AppendView(bytes);
+  return view;
+}
+
+void TPiecedBytes::AppendView(TByteSpan bytes) {
+  if (bytes.empty()) return;
+  FViews.push_back(TView{FOwn.size(), bytes});
+  FViewed += bytes.size();
+}
+
+std::vector<TByteSpan> TPiecedBytes::Pieces() const {
+  std::vector<TByteSpan> pieces;
+  pieces.reserve(2 * FViews.size() + 1);
+  const TByteSpan own(FOwn);
+  size_t at = 0;
+  for (const TView& view : FViews) {
+    if (view.At > at) pieces.push_back(own.subspan(at, view.At - at));
+    pieces.push_back(view.Bytes);
+    at = view.At;
+  }
+  if (own.size() > at) pieces.push_back(own.subspan(at));
+  return pieces;
+}
+
+TBytes TPiecedBytes::Join() && {
+  if (FViews.empty()) return std::move(FOwn);
+  TBytes joined;
+  joined.reserve(Size());
+  for (const TByteSpan piece : Pieces()) AppendBytes(joined, piece.data(), piece.size());
+  return joined;
+}
+
+bool TPiecedBytes::SameAs(TByteSpan bytes) const {
+  if (Size() != bytes.size()) return false;
+  size_t at = 0;
+  for (const TByteSpan piece : Pieces()) {
+    const uint8_t* there = bytes.data() + at;
+    if (piece.data() != there && std::memcmp(piece.data(), there, piece.size()) != 0) return false;
+    at += piece.size();
+  }
+  return true;
+}
+
+void TByteWriter::PutU16(uint16_t value) {
+  PutU8(static_cast<uint8_t>(value));
+  PutU8(static_cast<uint8_t>(value >> 8));
+}
+
+void TByteWriter::PutU32(uint32_t value) {
+  for (int i = 0; i < 4; ++i) PutU8(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void TByteWriter::PutU64(uint64_t value) {
+  for (int i = 0; i < 8; ++i) PutU8(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void TByteWriter::PutShortString(std::string_view text) {
+  assert(text.size() <= 255);
+  PutU8(static_cast<uint8_t>(text.size()));
+  PutBytes(text);
+}
+
+}  // namespace orv

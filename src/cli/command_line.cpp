@@ -1,0 +1,283 @@
+#include "cli/command_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "run/error_text.h"
+#include "cli/inspect_commands.h"
+#include "cli/option_parser.h"
+#include "cli/run_report_json.h"
+#include "winlocale/code_page.h"
+#include "base/errors.h"
+#include "os/interrupts.h"
+#include "base/text.h"
+
+namespace orv {
+
+namespace {
+
+// The help text: the usage lines (help2man takes the first after "Usage:"
+// and those after "  or:" as the synopsis), what the program does, its
+// options, its commands and its exit statuses.
+constexpr const char* kDescription =
+    "Upgrades a project from version 1.1 to version 2.0 of the Orvell multi-language\n"
+    "pack: cuts the LangProps bindings out of every form file (*.dfm) of the source\n"
+    "directory and rewrites every language file (*.lng) of the language directory in\n"
+    "the 2.00 layout with those bindings. Every file is read and checked before the\n"
+    "first one is written; when one would fail, nothing is written.\n"
+    "\n"
+    "Options:\n"
+    "      --source=DIR      the project's source directory, where the form files\n"
+    "                        lie; given more than once, the form files of each\n"
+    "                        directory in the order given\n"
+    "  -r, --recursive       take the form files of every subdirectory of a source\n"
+    "                        directory too (links to directories are not followed)\n"
+    "      --lang=DIR        the directory where the language files lie\n"
+    "  -n, --dry-run         check every file and print what would change; write\n"
+    "                        nothing\n"
+    "      --backup-dir=DIR  copy every file to be rewritten into DIR first, under\n"
+    "                        its own name (NAME.~1~, ... when that would overwrite\n"
+    "                        another file); --backup=DIR is the same\n"
+    "  -q, --quiet           print errors and the summary line only\n"
+    "      --json            print the report as one JSON object for programs: the\n"
+    "                        files, their bindings, what changes, what is left\n"
+    "                        alone and why, the backups\n"
+    "  -h, --help            show this text\n"
+    "  -V, --version         show the version and what the program converts\n"
+    "\n"
+    "A long option may be shortened while it stays unique; -- ends the options.\n";
+
+constexpr const char* kExitStatus =
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  the run or the command failed, with nothing written, or a write error\n"
+    "  2  a usage error\n"
+    "A run that Ctrl+C, SIGTERM or SIGHUP stopped ends by that signal after its\n"
+    "message, with every file as it was or, once its renames had begun, with\n"
+    "every file written.\n";
+
+std::string HelpText() {
+  std::string text = "Usage: orvconv --source DIR --lang DIR [OPTION]...\n";
+  for (const TInspectionCommand& command : InspectionCommands())
+    text += std::string("  or:  orvconv ") + command.Name + " " + command.Operands + "\n";
+  text += "  or:  orvconv help [COMMAND]\n";
+  text += kDescription;
+  text += "\nCommands:\n";
+  for (const TInspectionCommand& command : InspectionCommands()) {
+    std::string name = command.Name;
+    name.resize(20, ' ');
+    text += "  " + name + command.Summary + "\n";
+  }
+  text += "  help [COMMAND]      show this text, or the help of COMMAND\n";
+  text += "'orvconv COMMAND --help' shows the help of COMMAND too.\n";
+  return text + kExitStatus;
+}
+
+// The program and package with the version (the project's, from CMake),
+// and what the program converts.
+std::string VersionText() {
+  return std::string("orvconv (ORV convertor) ") + ORV_VERSION +
+         "\nUpgrades projects of the Orvell multi-language pack from version 1.1 to 2.0.\n";
+}
+
+// orvconv help [COMMAND]: the help text, or that of COMMAND.
+int RunHelpCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TParsedArgs parsed;
+  if (const auto error = ParseOptions(args, {}, parsed)) return UsageError(*error + " for help", err);
+  if (parsed.Operands.size() > 1) return UsageError("too many commands for help", err);
+  if (parsed.Operands.empty() || parsed.Operands[0] == "help") {
+    out << HelpText();
+    return kExitSuccess;
+  }
+  const auto help = InspectionCommandHelp(parsed.Operands[0]);
+  if (!help) return UsageError("unknown command '" + parsed.Operands[0] + "'", err);
+  out << *help;
+  return kExitSuccess;
+}
+
+struct TOptions {
+  std::vector<std::string> SourceDirs;  // in the order given
+  std::optional<std::string> LangDir;
+  std::optional<std::string> BackupDir;
+  bool DryRun = false;
+  bool Recursive = false;
+  bool Quiet = false;
+  bool Json = false;
+  bool Help = false;
+  bool Version = false;
+};
+
+constexpr TOptionRule kRunOptions[] = {
+    {"source", 0, "a directory"},
+    {"recursive", 'r', nullptr},
+    {"lang", 0, "a directory"},
+    {"backup-dir", 0, "a directory"},
+    // The name of old; listed whole, so that "--backup" is this option and
+    // not an abbreviation of --backup-dir.
+    {"backup", 0, "a directory"},
+    {"dry-run", 'n', nullptr},
+    {"quiet", 'q', nullptr},
+    {"json", 0, nullptr},
+    {"help", 'h', nullptr},
+    {"version", 'V', nullptr},
+};
+
+// Gives an error text when the directory Given names is empty: an empty
+// text would name the root of the file system.
+std::optional<std::string> CheckDirectoryGiven(const TGivenOption& given) {
+  if (given.Value.empty()) return std::string("--") + given.Rule->Name + " needs a directory";
+  return std::nullopt;
+}
+
+// Stores the directory Given names in Target; gives an error text when it
+// is given twice or empty.
+std::optional<std::string> SetDirectory(const TGivenOption& given, std::optional<std::string>& target) {
+  if (target.has_value()) return std::string("--") + given.Rule->Name + " is given twice";
+  if (auto error = CheckDirectoryGiven(given)) return error;
+  target = given.Value;
+  return std::nullopt;
+}
+
+// Adds the directory Given names to Targets; gives an error text when it is empty.
+std::optional<std::string> AddDirectory(const TGivenOption& given, std::vector<std::string>& targets) {
+  if (auto error = CheckDirectoryGiven(given)) return error;
+  targets.push_back(given.Value);
+  return std::nullopt;
+}
+
+// Parses Args into Options; returns an error text, or nothing when they are sound.
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOptions& options) {
+  std::vector<std::string> argv = {"orvconv"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  TParsedArgs parsed;
+  if (auto error = ParseOptions(argv, kRunOptions, parsed)) return error;
+  for (const TGivenOption& given : parsed.Options) {
+    const std::string_view name = given.Rule->Name;
+    std::optional<std::string> error;
+    if (name == "source")
+      error = AddDirectory(given, options.SourceDirs);
+    else if (name == "recursive")
+      options.Recursive = true;
+    else if (name == "lang")
+      error = SetDirectory(given, options.LangDir);
+    else if (name == "backup-dir" || name == "backup")
+      error = SetDirectory(given, options.BackupDir);
+    else if (name == "dry-run")
+      options.DryRun = true;
+    else if (name == "quiet")
+      options.Quiet = true;
+    else if (name == "json")
+      options.Json = true;
+    else if (name == "help")
+      options.Help = true;
+    else
+      options.Version = true;
+    if (error) return error;
+  }
+  if (!parsed.Operands.empty()) return "unknown argument '" + parsed.Operands[0] + "'";
+  if (options.Help || options.Version) return std::nullopt;
+  if (options.SourceDirs.empty()) return "--source is missing";
+  if (!options.LangDir) return "--lang is missing";
+  return std::nullopt;
+}
+
+// A line per backup copy and per file.
+void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
+  for (const std::string& name : report.TemporariesRemoved)
+    out << "removed " << name << ", a temporary file of a run that could not finish\n";
+  for (const TBackupCopy& copy : report.Backups) {
+    out << "backup of " << copy.FileName << ": " << copy.BackupName;
+    if (!copy.Written) out << " (already there)";
+    out << '\n';
+  }
+  for (const TFormFileReport& form : report.FormFiles) {
+    out << "form file " << form.FileName << ": " << Plural(form.Bindings, "binding", "bindings");
+    if (!form.Changes) out << ", no LangProps property: left as it is";
+    out << '\n';
+  }
+  for (const TLangFileReport& lang : report.LangFiles) {
+    out << "language file " << lang.FileName << ": ";
+    if (lang.LeftAlone)
+      out << (dryRun ? "to be left alone (" : "left alone (") << lang.Reason << ")\n";
+    else if (lang.GivenBindings())
+      out << Plural(lang.BindingsAdded, "binding", "bindings") << (dryRun ? " to be added\n" : " added\n");
+    else
+      out << (dryRun ? "to be converted\n" : "converted\n");
+  }
+}
+
+// The lines of every file, unless Quiet, then the summary.
+void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream& out) {
+  if (!quiet) PrintFileLines(report, dryRun, out);
+  out << SummaryLine(report, dryRun) << '\n';
+}
+
+// Runs the command line; RunCommandLine checks what it printed.
+int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+  if (IsInspectionCommand(args)) return RunInspectionCommand(args, in, out, err);
+  if (!args.empty() && args[0] == "help") return RunHelpCommand(args, out, err);
+  TOptions options;
+  if (const auto error = ParseArgs(args, options)) return UsageError(*error, err);
+  if (options.Help) {
+    out << HelpText();
+    return kExitSuccess;
+  }
+  if (options.Version) {
+    out << VersionText();
+    return kExitSuccess;
+  }
+  try {
+    if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
+    runner.SetRecursive(options.Recursive);
+    const TRunReport report = options.DryRun ? runner.Check(options.SourceDirs, *options.LangDir)
+                                             : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
+    if (options.Json)
+      out << RunReportJson(report, options.DryRun, AnsiCodePage());
+    else
+      PrintReport(report, options.DryRun, options.Quiet, out);
+    return kExitSuccess;
+  } catch (const EInterrupted& e) {
+    // Said like any failure; the caller then ends as the request asks.
+    Failed(e, out, err);
+    throw;
+  } catch (const std::exception& e) {
+    return Failed(e, out, err);
+  }
+}
+
+// Flushes Out and gives Status, or kExitRunFailed with a message when what
+// was printed could not all be written (a full disk, a closed pipe): a
+// report, a form text or a help text cut short is no success.
+int CheckOutput(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  // The error of the write that failed; a stream that is no file sets none.
+  const int error = errno;
+  err << "orvconv: standard output: " << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  return kExitRunFailed;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+  return CheckOutput(RunCommand(args, runner, in, out, err), out, err);
+}
+
+int UsageError(const std::string& error, std::ostream& err) {
+  err << "orvconv: " << error << "\nTry 'orvconv --help' for more information.\n";
+  return kExitUsage;
+}
+
+int Failed(const std::exception& error, std::ostream& out, std::ostream& err) {
+  out.flush();
+  err << "orvconv: " << ErrorMessageText(error.what()) << '\n';
+  return kExitRunFailed;
+}
+
+}  // namespace orv

@@ -1,0 +1,27 @@
+// orvconv: the command line twin of the window.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "run/conversion_run.h"
+#include "os/files.h"
+#include "os/interrupts.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // form2text writes the form text's own CR LF, and "-" passes a binary
+  // form file through: no CR added or taken away by text mode.
+  orv::UseBinaryStandardStreams();
+  orv::IgnoreFileSizeSignal();
+  orv::AllowManyOpenFiles();
+  orv::TConversionRun run;
+  try {
+    return orv::RunCommandLine(args, run, std::cin, std::cout, std::cerr);
+  } catch (const orv::EInterrupted& e) {
+    // Said already; a shell or a script sees the run end as the signal asks.
+    orv::EndAsInterrupted(e.Signal());
+  }
+}

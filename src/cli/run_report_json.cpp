@@ -1,0 +1,105 @@
+#include "cli/run_report_json.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/json_writer.h"
+#include "winlocale/code_page.h"
+
+namespace orv {
+
+namespace {
+
+// The member Name of the report: an array of one object per item, each on a
+// line of its own, its members written by WriteMembers.
+template <class TItem, class TWriteMembers>
+void ObjectListJson(TJsonWriter& json, std::string_view name, const std::vector<TItem>& items,
+                    TWriteMembers writeMembers) {
+  json.BreakLine(1);
+  json.Key(name);
+  json.BeginArray();
+  for (const TItem& item : items) {
+    json.BreakLine(2);
+    json.BeginObject();
+    writeMembers(item);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  ObjectListJson(json, "formFiles", report.FormFiles, [&](const TFormFileReport& form) {
+    json.StringMember("file", FileNameAsUtf8(form.FileName, codePage));
+    json.BoolMember("rewrite", form.Changes);
+    json.BreakLine(3);
+    json.Key("bindings");
+    json.BeginArray();
+    for (size_t i = 0; form.Entries && i < form.Entries->Count(); ++i) {
+      json.BeginObject();
+      json.StringMember("name", CodePageToUtf8(form.Entries->Name(i), codePage));
+      json.NumberMember("ident", form.Entries->Ident(i));
+      json.EndObject();
+    }
+    json.EndArray();
+  });
+}
+
+void LangFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  ObjectListJson(json, "langFiles", report.LangFiles, [&](const TLangFileReport& lang) {
+    json.StringMember("file", FileNameAsUtf8(lang.FileName, codePage));
+    json.StringMember("action", lang.LeftAlone ? "leaveAlone" : lang.GivenBindings() ? "addBindings" : "convert");
+    if (lang.GivenBindings()) json.NumberMember("bindingsAdded", static_cast<int64_t>(lang.BindingsAdded));
+    if (lang.LeftAlone) json.StringMember("reason", FileNameAsUtf8(lang.Reason, codePage));
+  });
+}
+
+void BackupsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  ObjectListJson(json, "backups", report.Backups, [&](const TBackupCopy& copy) {
+    json.StringMember("file", FileNameAsUtf8(copy.FileName, codePage));
+    json.StringMember("backup", FileNameAsUtf8(copy.BackupName, codePage));
+    json.BoolMember("written", copy.Written);
+  });
+}
+
+// The temporary files of an unfinished run that the run removed, by name.
+void TemporariesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  json.BreakLine(1);
+  json.Key("temporariesRemoved");
+  json.BeginArray();
+  for (const std::string& name : report.TemporariesRemoved) json.String(FileNameAsUtf8(name, codePage));
+  json.EndArray();
+}
+
+void SummaryJson(const TRunReport& report, TJsonWriter& json) {
+  json.BreakLine(1);
+  json.Key("summary");
+  json.BeginObject();
+  const std::pair<const char*, size_t> counts[] = {
+      {"formFiles", report.FormFiles.size()},
+      {"bindingsCollected", report.BindingsCollected},
+      {"langFilesConverted", report.LangFilesConverted()},
+      {"langFilesGivenBindings", report.LangFilesGivenBindings()},
+      {"filesLeftAlone", report.FilesLeftAlone()},
+  };
+  for (const auto& [name, count] : counts) json.NumberMember(name, static_cast<int64_t>(count));
+  json.EndObject();
+}
+
+}  // namespace
+
+std::string RunReportJson(const TRunReport& report, bool dryRun, uint32_t codePage) {
+  TJsonWriter json;
+  json.BeginObject();
+  json.BoolMember("dryRun", dryRun);
+  FormFilesJson(report, codePage, json);
+  LangFilesJson(report, codePage, json);
+  BackupsJson(report, codePage, json);
+  TemporariesJson(report, codePage, json);
+  SummaryJson(report, json);
+  json.EndObject();
+  return json.Take() + "\n";
+}
+
+
+}  // namespace orv

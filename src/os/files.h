@@ -1,0 +1,326 @@
+#pragma once
+
+// Files as the system uses them: read whole into memory, and replaced whole.
+//
+// Reading follows the open rules of the language file loaders: a file is
+// opened for reading and writing with no sharing; when that fails it is
+// created empty instead. Writing never truncates a user's file in place: the
+// new bytes go to a fresh temporary file beside it, are flushed to disk, and
+// the temporary file is renamed over the original, so that any failure leaves
+// the original byte for byte as it was and no temporary file behind.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/errors.h"
+#include "os/interrupts.h"
+
+namespace orv {
+
+// The separator between the parts of a path on this platform.
+#ifdef _WIN32
+inline constexpr char kPathDelim = '\\';
+#else
+inline constexpr char kPathDelim = '/';
+#endif
+
+struct TFileContent {
+  TBytes Bytes;
+  bool Existed = false;  // false when the file had to be created
+};
+
+// The errors below say why after the platform's text, in this layer's words
+// where it found the fault itself ("it is read-only", "it is a directory",
+// "its directory does not exist", "it is in use by another program") and in
+// the system's where the system refused (strerror, or the Windows system
+// message): "Cannot create file L/En.lng: it is read-only". They name the
+// file as the caller did, never a temporary file that stands for it.
+
+// Opens FileName for reading and writing with no sharing and reads it whole.
+// When it cannot be opened, for whatever reason, it is created empty; when
+// that fails too, EFCreateError ("Cannot create file %s: <why>") is raised.
+TFileContent ReadOrCreateFile(const std::string& fileName);
+
+// Opens an existing file for reading with no sharing and reads it whole.
+// Raises EFOpenError ("Cannot open file %s: <why>") when it cannot be opened.
+TBytes ReadFileWhole(const std::string& fileName);
+
+// Replaces the file FileName with Bytes, or creates it, atomically. A symbolic
+// link is followed and stays a link; the original's permissions are kept.
+// Raises EFCreateError when the target cannot be written (read-only, a
+// directory, a missing directory, held by another program) and EWriteError
+// ("Stream write error: %s: <why>") when writing the new bytes fails; either
+// way the original is untouched.
+void ReplaceFile(const std::string& fileName, TByteSpan bytes);
+void ReplaceFile(const std::string& fileName, const TPiecedBytes& bytes);
+
+// A file that is not the one a caller read and means to replace: another
+// program changed it (or removed or replaced it) in between.
+class EFileChanged : public Exception {
+ public:
+  explicit EFileChanged(const std::string& fileName)
+      : Exception(fileName + " has changed since it was read; nothing was written") {}
+};
+
+// The bytes of a file as a run reads it (THeldFile::Map). On POSIX systems
+// the file is mapped into memory rather than copied: what is only passed on
+// (a form's pictures) then goes from the file to its new file without a
+// copy of the run's own. Should another program cut the file short while it
+// is mapped, what lay past its new end reads as zeros instead of ending the
+// process, and Torn says so. Elsewhere the file is read into a buffer.
+class TFileBytes {
+ public:
+  TFileBytes() = default;
+  explicit TFileBytes(TBytes bytes) : FBuffer(std::move(bytes)), FBytes(FBuffer) {}
+  TFileBytes(TFileBytes&& other) noexcept;
+  TFileBytes& operator=(TFileBytes&& other) noexcept;
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+  ~TFileBytes();
+
+  TByteSpan Bytes() const { return FBytes; }
+  // Whether the file was cut short under the mapping.
+  bool Torn() const;
+
+ private:
+  friend class THeldFile;
+  void Release();
+
+  TBytes FBuffer;
+  TByteSpan FBytes;
+  int FMapping = -1;  // which mapping, when the bytes are one (files_posix.cpp)
+};
+
+// A file that a run reads and means to replace, held from its reading until
+// the set that replaces it is done with it. Every run of the program holds
+// the files it reads this way, so no second run can read or replace one of
+// them meanwhile: it waits a moment for the file and then gives up (POSIX:
+// an exclusive flock; Windows: a handle that shares reading only). Other
+// programs are not kept out; what they do is found by Unchanged.
+class THeldFile {
+ public:
+  // How a hold meets one that is there already. Share: another run's is
+  // waited for a moment, and one of this process (the same file under
+  // another name) is joined. AtOnce: any hold there already is another's,
+  // and none is waited for.
+  enum class THoldMode { Share, AtOnce };
+
+  THeldFile() = default;
+  // Opens the file behind FileName (links followed) and holds it. Raises
+  // EFOpenError when it cannot be opened or is no regular file, and when
+  // another run holds it (still, after the wait):
+  // "Cannot open file L/En.lng: another run of the convertor holds it".
+  // Opens and creates nothing else, and never blocks on a FIFO.
+  explicit THeldFile(const std::string& fileName, THoldMode mode = THoldMode::Share);
+  THeldFile(THeldFile&& other) noexcept;
+  THeldFile& operator=(THeldFile&& other) noexcept;
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+  ~THeldFile();
+
+  // Reads the file whole and notes what it was then: which file of which
+  // disk, its size and the time it was last written.
+  TBytes Read();
+  // The same, mapped where the platform allows (TFileBytes).
+  TFileBytes Map();
+  // Whether FileName still names the file that Read read, with the same
+  // size and the same time of its last change.
+  bool Unchanged() const;
+
+  bool Held() const;
+  const std::string& FileName() const { return FFileName; }  // as the caller named it
+  const std::string& Target() const { return FTarget; }      // the file behind the links
+
+ private:
+  // What tells one state of a file from another.
+  struct TStamp {
+    uint64_t Device = 0;
+    uint64_t Index = 0;
+    uint64_t Size = 0;
+    int64_t Written = 0;
+    int64_t Changed = 0;
+    bool operator==(const TStamp&) const = default;
+  };
+
+  void Release();
+  friend class TReplaceSet;  // copies from the file itself
+
+  std::string FFileName;
+  std::string FTarget;
+  intptr_t FHandle = -1;  // the platform's descriptor or handle
+  TStamp FRead;
+};
+
+// Several files replaced together, as one step as far as a file system
+// allows. Add writes the new bytes of each file to a temporary file beside
+// it; Commit flushes them all to disk at once, checks that every held file
+// is still the one that was read, and then renames each over its file, in
+// the order they were added, and flushes the directories. Until Commit
+// renames, every file is untouched; the temporary files of a set that fails,
+// or that is destroyed before Commit, are removed, and only then are its
+// files let go.
+//
+// One flush for the whole set, not one per file, is what makes rewriting
+// hundreds of files quick: each flush waits for the disk.
+// Once renamed, the files are let go on several threads: letting go of a
+// replaced file is what finally frees its old bytes, and the system does that
+// file by file, each waiting on the disk's journal.
+//
+// A stop asked for while a TInterruptScope lives (interrupts.h) is taken
+// before each file is staged and once more before the first rename, as
+// EInterrupted with every file as it was; the renames, once begun, finish.
+class TReplaceSet {
+ public:
+  TReplaceSet() = default;
+  TReplaceSet(const TReplaceSet&) = delete;
+  TReplaceSet& operator=(const TReplaceSet&) = delete;
+  ~TReplaceSet();
+
+  // Writes Bytes to a temporary file beside FileName, with ReplaceFile's
+  // checks and errors. A failure removes every temporary file of the set;
+  // one that cannot be removed (its directory turned read-only meanwhile) is
+  // named in the message of the error, then an Exception.
+  void Add(const std::string& fileName, const TPiecedBytes& bytes);
+  void Add(const std::string& fileName, TByteSpan bytes) { Add(fileName, TPiecedBytes::ViewOf(bytes)); }
+  // The same for a held file, which the set keeps until it is done with it;
+  // EFileChanged when the file is no longer the one that was read. Read is
+  // what was read from it, when Bytes are in part views of that: those
+  // parts are copied from the file itself, by the system where it can (on
+  // POSIX systems, page cache to page cache, as cp does).
+  void Add(THeldFile&& held, const TPiecedBytes& bytes, TByteSpan read = {});
+  void Add(THeldFile&& held, TByteSpan bytes) { Add(std::move(held), TPiecedBytes::ViewOf(bytes)); }
+  // Moves the files added from the item From on before those added earlier
+  // and not yet renamed: Commit renames them first.
+  void RenameFirst(size_t from);
+  // Flushes, checks and renames as said above. A held file that changed
+  // since it was read raises EFileChanged before any rename. A rename that
+  // fails raises EFCreateError for its file: the files before it are
+  // replaced, those from it on are untouched (Done tells how many were
+  // replaced).
+  void Commit();
+
+  size_t Count() const { return FItems.size(); }
+  size_t Done() const { return FDone; }
+
+  struct TItem {
+    std::string FileName;  // as the caller named it
+    std::string Target;    // the file that is replaced (links followed)
+    std::string TempName;
+    THeldFile Held;  // not held for a file added by name
+  };
+
+ private:
+  // Stages the new bytes of Target as Add says.
+  void Stage(const std::string& fileName, const std::string& target, const TPiecedBytes& bytes, THeldFile&& held,
+             TByteSpan read);
+  // Raises EFileChanged for the first held file from the item From on that
+  // is no longer the one that was read.
+  void CheckUnchanged(size_t from) const;
+  // Removes the temporary files from the item From on and forgets them;
+  // gives the names of those that could not be removed.
+  std::vector<std::string> RemoveTemporaries(size_t from);
+  // Lets go of the held files of the items From up to Done, which have been
+  // replaced, on several threads (see files.cpp).
+  void LetGoReplaced(size_t from);
+  // Called while an exception is handled: removes the temporary files not
+  // yet renamed and raises the exception again, with a word on any that
+  // could not be removed.
+  [[noreturn]] void Abandon();
+
+  std::vector<TItem> FItems;
+  size_t FDone = 0;
+};
+
+// The temporary file of a replacement is named ".<name>.orv-<suffix>" beside
+// its file, the name shortened where that would pass the file system's limit
+// on the length of a name (NameMax bytes).
+std::string TempStem(const std::string& name, size_t nameMax);
+
+// Removes from the directory Prefix (a directory name with its separator)
+// the temporary files that a run which could not finish (killed, or a power
+// cut) left there: names of the pattern above that stand for a file of the
+// directory that no other run holds now. Gives the names removed. Nothing
+// else is touched.
+std::vector<std::string> RemoveLeftTemporaries(const std::string& prefix);
+
+// Raises EFOpenError when FileName, found by a directory search, has nothing
+// behind it to read: it is gone ("Cannot open file X: No such file or
+// directory"), or it is a symbolic link whose target does not exist ("Cannot
+// open file L/Ghost.lng: it is a link to ../Old/Ghost.lng, which does not
+// exist", the target as the link holds it). Opens and creates nothing: a
+// loader that creates a missing file would create the link's target.
+void CheckPresent(const std::string& fileName);
+
+// Raises EFCreateError when ReplaceFile would refuse FileName now because of
+// the target itself (read-only, a directory, a directory that cannot be
+// written). Writes nothing.
+void CheckReplaceable(const std::string& fileName);
+
+// The longest name, in bytes, that the file system of Directory allows.
+size_t NameMaxOf(const std::string& directory);
+
+// Removes the file FileName; false when it cannot be removed (or is gone).
+bool RemoveFile(const std::string& fileName);
+
+// The current directory of the process, without a trailing separator (but
+// for the root).
+std::string GetCurrentDir();
+
+bool FileExists(const std::string& fileName);
+bool DirectoryExists(const std::string& dirName);
+
+// Makes a write past the process's file size limit (ulimit -f) fail with
+// EFBIG, to be cleaned up like a full disk, instead of ending the process
+// with SIGXFSZ part way through and leaving a temporary file behind. A
+// program calls it once, as it starts; on Windows it does nothing.
+void IgnoreFileSizeSignal();
+
+// Lets the process hold as many files open as the system allows it: a run
+// holds every file it will replace until it has replaced it, which in a
+// large project passes the usual first limit of 1024. A program calls it
+// once, as it starts; on Windows it does nothing.
+void AllowManyOpenFiles();
+
+// Puts standard input and standard output in binary mode, so that the bytes
+// of a file pass through them unchanged: on Windows no CR is added before
+// LF and none taken away, and a Ctrl-Z does not end the input. A program
+// calls it once, as it starts; elsewhere it does nothing.
+void UseBinaryStandardStreams();
+
+// The steps of a set of replacements: before the file Index is staged,
+// before the flush, before the file Index is renamed, after the last rename.
+enum class TReplaceStep { Stage, Flush, Rename, Done };
+
+// Faults that tests switch on to see what a failing disk does.
+struct TFileFaults {
+  // Writing fails with "no space left" once this many bytes of one
+  // replacement are written; -1 switches it off.
+  int64_t FailWriteAfter = -1;
+  // A rename fails once this many renames have succeeded; -1 switches it
+  // off, 0 fails the first.
+  int64_t FailRenameAfter = -1;
+  // Flushing to disk is skipped (benchmarks of everything but the disk).
+  bool SkipSync = false;
+  // Called with the file name before a replacement looks at its file: a
+  // test changes the file there, as another program might.
+  std::function<void(const std::string&)> BeforeReplace = nullptr;
+  // Called as a set of replacements reaches each step of its work (Index:
+  // the file at hand): a test interrupts or ends the process there.
+  std::function<void(TReplaceStep step, size_t index)> AtStep = nullptr;
+  // How long a file that another run holds is waited for, in milliseconds.
+  int HoldWaitMs = 2000;
+};
+TFileFaults& FileFaults();
+
+// Whether the rename (on Windows the move) that comes next is to fail, as
+// FailRenameAfter says; counts the renames that succeed.
+bool RenameFaultDue();
+
+// How many of Want bytes may be written to a file that has Written bytes,
+// as FailWriteAfter says: Want, fewer, or none when writing is to fail.
+size_t WritableBeforeFault(uint64_t written, size_t want);
+
+}  // namespace orv

@@ -1,7 +1,0 @@
-#include "display.h"
-
-namespace orv {
-
-bool HaveDisplay() { return true; }
-
-}  // namespace orv

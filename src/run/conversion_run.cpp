@@ -1,0 +1,377 @@
+#include "run/conversion_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "run/error_text.h"
+#include "run/in_order.h"
+#include "formpass/form_converter.h"
+#include "os/strip_ext.h"
+#include "formstream/text_saved_form.h"
+#include "langfile/lang_conv.h"
+#include "langfile/lang_file.h"
+#include "langfile/lang_layout.h"
+#include "winlocale/collation.h"
+#include "os/dir_search.h"
+#include "base/errors.h"
+#include "os/files.h"
+#include "os/interrupts.h"
+#include "os/paths.h"
+#include "base/text.h"
+
+namespace orv {
+
+namespace {
+
+// Shows nothing: the check works unseen, and a run may be driven without a display.
+class TSilentObserver : public TRunObserver {
+ public:
+  void FileChanged(const std::string&) override {}
+  void LineChanged(int32_t) override {}
+};
+
+// The directory search of one pass. The box text is used as it stands: the
+// separator is appended to it for the search and for every path, whether the
+// text already ends in one or not. A directory that cannot be searched stops
+// the run, named by Role: a mistyped one would otherwise pass for one
+// without files; so does a name with nothing behind it.
+std::vector<std::string> FindPassFiles(const std::string& dir, const char* pattern, std::string_view role) {
+  const std::string prefix = dir + kPathDelim;
+  // An empty text searches the root, as the separator alone names it.
+  CheckDirectory(dir.empty() ? prefix : dir, role);
+  std::vector<std::string> paths;
+  for (const std::string& name : FindEntries(prefix, pattern)) {
+    // A dangling link would be created by the language file loaders, outside
+    // the directory and even in a dry run.
+    CheckPresent(prefix + name);
+    paths.push_back(prefix + name);
+  }
+  return paths;
+}
+
+// The form files of Dir, then, when Recursive, those of each subdirectory
+// in the order of their names, depth first. A link to a directory is not
+// followed: it could lead out of the project, or round in a circle.
+std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive) {
+  std::vector<std::string> paths = FindPassFiles(dir, "*.dfm", "source directory");
+  if (!recursive) return paths;
+  const std::string prefix = dir + kPathDelim;
+  for (const std::string& sub : FindSubdirectories(prefix)) {
+    std::vector<std::string> inner = FindFormFiles(prefix + sub, true);
+    paths.insert(paths.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+  }
+  return paths;
+}
+
+// What tells one file from another however it is named ("src/A.dfm",
+// "src/./A.dfm"): its path made absolute and plain.
+std::string SameFileKey(const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::path plain = std::filesystem::weakly_canonical(fileName, ec);
+  return ec ? fileName : plain.string();
+}
+
+// One form file read and cut, or the error that stopped it, with the lines
+// the walk over its text reported.
+struct TCutForm {
+  THeldFile Held;
+  TFileBytes Read;
+  TPiecedBytes Cut;  // long values are views of Read
+  TBindingList Entries;
+  std::vector<int32_t> Lines;
+  std::exception_ptr Error;
+};
+
+// Keeps the line numbers of a walk to show them later.
+class TLineRecorder : public TRunObserver {
+ public:
+  void FileChanged(const std::string&) override {}
+  void LineChanged(int32_t line) override { Lines.push_back(line); }
+  std::vector<int32_t> Lines;
+};
+
+TCutForm CutOneForm(const std::string& fileName) {
+  TCutForm form;
+  try {
+    form.Held = THeldFile(fileName);
+    form.Read = form.Held.Map();
+    TLineRecorder lines;
+    TFormConverter converter(form.Entries, &lines);
+    form.Cut = converter.CutFormFile(form.Read.Bytes(), form.Entries);
+    form.Lines = std::move(lines.Lines);
+  } catch (...) {
+    form.Error = NameFileInError({fileName, std::string(), IsTextFormFile(form.Read.Bytes())});
+  }
+  // A file that another program cut short while it was read, or that was
+  // being written while it was read and is no longer what was read: what
+  // the cut made of it, or found wrong with it, is not the file.
+  if (form.Read.Torn() || (form.Error && form.Held.Held() && !form.Held.Unchanged()))
+    form.Error = std::make_exception_ptr(EFileChanged(fileName));
+  return form;
+}
+
+// One language file converted or given bindings, or the error that stopped it.
+struct TConvertedLang {
+  THeldFile Held;
+  std::string Target;
+  TBytes Read;
+  TBytes Converted;
+  bool LeftAlone = false;
+  std::string Reason;
+  size_t BindingsAdded = 0;
+  bool HoldsBindings = false;  // it holds every binding of the run once the run is done
+  std::exception_ptr Error;
+};
+
+// A file already in a newer layout. One in the 2.00 layout receives the
+// bindings of Table that it lacks and keeps everything else; it is left
+// alone when it holds them all already. One in the 1.50 layout is left
+// alone: its layout has no place for them.
+void AddBindingsToLang(TConvertedLang& lang, TBytes read, const TzLangProps& table, const std::string& reason) {
+  lang.LeftAlone = true;
+  lang.Reason = reason;
+  if (LangLayoutOf(read) != TLangLayout::Version200) return;
+
+  TzLangFileEdit file(lang.Held.FileName(), read);
+  lang.HoldsBindings = true;
+  lang.BindingsAdded = file.AddProps(table);
+  if (lang.BindingsAdded == 0) {
+    if (table.PropCount() > 0) lang.Reason += " and holds every binding of the run";
+    return;
+  }
+  lang.LeftAlone = false;
+  lang.Reason.clear();
+  lang.Target = file.FileName();
+  lang.Read = std::move(read);
+  lang.Converted = file.SaveToBytes();
+}
+
+TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr<const TzLangProps>& table) {
+  TConvertedLang lang;
+  try {
+    const std::string target = ExpandLangFileName(fileName);
+    try {
+      lang.Held = THeldFile(target);
+    } catch (const EFOpenError& e) {
+      // The language files' open rule: a file that cannot be opened is one
+      // that cannot be created.
+      throw EFCreateError(target, e.Detail());
+    }
+    TBytes read = lang.Held.Read();
+    try {
+      TzLangConv converter(target, read);
+      converter.UsePropTable(table);
+      lang.Converted = converter.ConvertToBytes();
+      lang.Target = converter.FileName();
+      lang.Read = std::move(read);
+      lang.HoldsBindings = true;
+    } catch (const EAlreadyConverted& e) {
+      AddBindingsToLang(lang, std::move(read), *table, e.Message());
+    }
+  } catch (...) {
+    lang.Error = NameFileInError({fileName, ExpandLangFileName(fileName)});
+  }
+  return lang;
+}
+
+// The bindings of earlier runs, then those of each form file in turn, filed
+// into one property table as the language files take them: the identifier
+// number with its low 16 bits. Filed straight from the lists the run keeps
+// anyway, so that they are not held once more for the filing.
+TzLangProps FileBindings(const std::vector<std::shared_ptr<const TFormBindings>>& earlier,
+                         const std::vector<TFormFileReport>& forms) {
+  const TCollationScope collation;
+  TzLangProps table;
+  const auto file = [&](const std::shared_ptr<const TFormBindings>& entries) {
+    for (size_t i = 0; entries && i < entries->Count(); ++i)
+      TzLangConv::FileOldProp(table, std::string(entries->Name(i)), static_cast<uint16_t>(entries->Ident(i)));
+  };
+  for (const auto& entries : earlier) file(entries);
+  for (const TFormFileReport& form : forms) file(form.Entries);
+  return table;
+}
+
+}  // namespace
+
+TBindingList TConversionRun::PropList() const {
+  TBindingList all;
+  for (const auto& entries : FPropList) {
+    for (size_t i = 0; entries && i < entries->Count(); ++i)
+      all.push_back(TBinding{std::string(entries->Name(i)), entries->Ident(i)});
+  }
+  return all;
+}
+
+TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::string>& sourceDirs,
+                                                       const std::string& langDir) const {
+  TRunFiles files;
+  files.LangDir = langDir;
+  // A folder given twice, or inside another one given, yields its files once.
+  std::set<std::string> seen;
+  for (const std::string& sourceDir : sourceDirs) {
+    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive)) {
+      if (seen.insert(SameFileKey(fileName)).second) files.FormFiles.push_back(std::move(fileName));
+    }
+  }
+  files.LangFiles = FindPassFiles(langDir, "*.lng", "language directory");
+  return files;
+}
+
+TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserver& observer, TReplaceSet* staging,
+                                              bool keepRead) const {
+  TRunPlan plan;
+  TRunReport& report = plan.Report;
+
+  TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
+  for (size_t i = 0; i < files.FormFiles.size(); ++i) {
+    const std::string& fileName = files.FormFiles[i];
+    observer.FileChanged(StripExt(ExtractFileName(fileName)));
+    TCutForm cut = cutter.Take(i);
+    for (const int32_t line : cut.Lines) observer.LineChanged(line);
+    if (cut.Error) std::rethrow_exception(cut.Error);
+
+    CheckInterrupt();
+    TFormWork work{std::move(cut.Held), std::move(cut.Read)};
+    TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
+                         std::make_shared<const TFormBindings>(cut.Entries)};
+    report.BindingsCollected += form.Bindings;
+    if (form.Changes) {
+      CheckReplaceable(fileName);
+      if (staging) staging->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
+    } else {
+      // Nothing of it is written or backed up, and another run may have it.
+      work.Held = THeldFile();
+    }
+    if (!form.Changes || !keepRead) work.Read = TFileBytes();
+    report.FormFiles.push_back(std::move(form));
+    plan.Forms.push_back(std::move(work));
+  }
+  plan.FormsStaged = staging ? staging->Count() : 0;
+
+  // Every language file is given the same bindings, those of earlier runs
+  // and of this one: they are filed into a property table once.
+  std::shared_ptr<const TzLangProps> table;
+  if (!files.LangFiles.empty()) table = std::make_shared<const TzLangProps>(FileBindings(FPropList, report.FormFiles));
+  size_t receiving = 0;  // language files that hold the bindings once the run is done
+  TInOrder<TConvertedLang> converter(files.LangFiles.size(),
+                                     [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
+  for (size_t i = 0; i < files.LangFiles.size(); ++i) {
+    const std::string& fileName = files.LangFiles[i];
+    observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
+    TConvertedLang converted = converter.Take(i);
+    if (converted.Error) std::rethrow_exception(converted.Error);
+    CheckInterrupt();
+    if (converted.LeftAlone) {
+      converted.Held = THeldFile();
+    } else {
+      CheckReplaceable(converted.Target);
+      if (staging) staging->Add(std::move(converted.Held), converted.Converted);
+    }
+    if (converted.LeftAlone || !keepRead) TBytes().swap(converted.Read);
+    if (converted.HoldsBindings) ++receiving;
+    report.LangFiles.push_back(
+        TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded});
+    plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read)});
+  }
+  if (staging) staging->RenameFirst(plan.FormsStaged);
+
+  if (report.BindingsCollected > 0 && receiving == 0) {
+    throw Exception("The form files hold " + Plural(report.BindingsCollected, "binding", "bindings") +
+                    " but no language file in " + files.LangDir +
+                    " would receive them (there is none in the old or the 2.00 layout); nothing was converted, "
+                    "so that the bindings are not cut from the forms and lost");
+  }
+  return plan;
+}
+
+std::vector<std::string> TConversionRun::RemoveLeftTemporaries(const TRunFiles& files) {
+  // The directories of the run: those that hold its files.
+  std::vector<std::string> dirs{files.LangDir + kPathDelim};
+  for (const std::string& fileName : files.FormFiles) {
+    const std::string dir = fileName.substr(0, fileName.size() - ExtractFileName(fileName).size());
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  std::vector<std::string> removed;
+  for (const std::string& dir : dirs) {
+    for (const std::string& name : orv::RemoveLeftTemporaries(dir)) removed.push_back(dir + name);
+  }
+  return removed;
+}
+
+std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const {
+  // The files the run rewrites, with the bytes it read from them.
+  std::vector<TBackupItem> items;
+  for (size_t i = 0; i < plan.Forms.size(); ++i) {
+    if (plan.Report.FormFiles[i].Changes)
+      items.push_back({plan.Report.FormFiles[i].FileName, plan.Forms[i].Read.Bytes()});
+  }
+  for (size_t i = 0; i < plan.Langs.size(); ++i) {
+    if (!plan.Report.LangFiles[i].LeftAlone) items.push_back({plan.Langs[i].Target, plan.Langs[i].Read});
+  }
+  return MakeBackups(FBackupDir, items);
+}
+
+void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
+  // The language files come first in the set.
+  const size_t langFiles = set.Count() - plan.FormsStaged;
+
+  // The bindings of the forms that were cut stay with the run object: the
+  // window hands them to the language files again on its next press.
+  // They are shared with the report, not copied.
+  auto keepBindings = [&] {
+    size_t formsDone = set.Done() > langFiles ? set.Done() - langFiles : 0;
+    for (const TFormFileReport& form : plan.Report.FormFiles) {
+      if (form.Changes) {
+        if (formsDone == 0) break;
+        --formsDone;
+      }
+      FPropList.push_back(form.Entries);
+    }
+  };
+  try {
+    set.Commit();
+  } catch (const Exception& e) {
+    keepBindings();
+    if (set.Done() == 0) throw;
+    throw Exception(e.Message() + " (" + Plural(set.Done(), "file was", "files were") +
+                    " rewritten before it, the language files first)");
+  }
+  keepBindings();
+}
+
+TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) {
+  const TInterruptScope interrupts;
+  const TCollationScope collation;
+  TSilentObserver silent;
+  TRunReport report = Plan(FindRunFiles(sourceDirs, langDir), silent, nullptr, false).Report;
+  CheckInterrupt();
+  return report;
+}
+
+TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                               TRunObserver* observer) {
+  const TInterruptScope interrupts;
+  TSilentObserver silent;
+  TRunObserver& shown = observer ? *observer : silent;
+  const TCollationScope collation;
+
+  const TRunFiles files = FindRunFiles(sourceDirs, langDir);
+  std::vector<std::string> leftBehind = RemoveLeftTemporaries(files);
+  // Each file is staged only if it is still the one the run read (the set
+  // checks it once more just before the renames).
+  TReplaceSet set;
+  TRunPlan plan = Plan(files, shown, &set, !FBackupDir.empty());
+  plan.Report.TemporariesRemoved = std::move(leftBehind);
+  if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
+  Commit(plan, set);
+  // A stop asked for during the renames, which finish first.
+  CheckInterrupt("every file was written first: the run is complete");
+  return std::move(plan.Report);
+}
+
+}  // namespace orv

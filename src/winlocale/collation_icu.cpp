@@ -1,0 +1,156 @@
+#include "winlocale/collation_icu.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "winlocale/code_page_icu.h"
+#include "winlocale/collation.h"
+#include "winlocale/locale_source_icu.h"
+
+namespace orv {
+
+namespace {
+
+// What a collation is made for, as ICU names the locales: the locale whose
+// order it follows (LC_ALL, LC_COLLATE, LANG) and the locale whose code page
+// the texts it compares are written in (LC_ALL, LC_CTYPE, LANG, as for
+// AnsiCodePage()). The two may differ.
+struct TCollationKey {
+  std::string Locale;
+  std::string CharacterLocale;
+  bool operator==(const TCollationKey&) const = default;
+};
+
+TCollationKey EnvironmentCollation() {
+  return {EnvironmentLocaleName("LC_COLLATE", ProcessEnvironment),
+          EnvironmentLocaleName("LC_CTYPE", ProcessEnvironment)};
+}
+
+struct TCollatorCloser {
+  void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+// A collator and a code page for one key, kept until the environment names
+// another.
+class TCollation {
+ public:
+  explicit TCollation(TCollationKey key) : FKey(std::move(key)) {
+    UErrorCode status = U_ZERO_ERROR;
+    FCollator.reset(ucol_open(FKey.Locale.c_str(), &status));
+    if (U_FAILURE(status)) {
+      status = U_ZERO_ERROR;
+      FCollator.reset(ucol_open("en_US", &status));
+    }
+    if (FCollator) ucol_setStrength(FCollator.get(), UCOL_SECONDARY);
+    const std::string language = FKey.Locale.substr(0, FKey.Locale.find_first_of("_-@"));
+    FFoldOptions = (language == "tr" || language == "az") ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+
+    FConverter = OpenConverter(AnsiCodePageOf(FKey.CharacterLocale));
+    if (!FConverter) FConverter = OpenConverter(1252);
+    FSingleByte = FConverter && ucnv_getMaxCharSize(FConverter.get()) == 1;
+    if (FSingleByte) {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        UChar u[2] = {0xFFFD, 0};
+        status = U_ZERO_ERROR;
+        ucnv_toUChars(FConverter.get(), u, 2, &c, 1, &status);
+        FTable[static_cast<size_t>(byte)] = U_SUCCESS(status) ? u[0] : 0xFFFD;
+      }
+    }
+  }
+
+  const TCollationKey& Key() const { return FKey; }
+
+  int Compare(std::string_view a, std::string_view b) {
+    ToUnicode(a, FA);
+    ToUnicode(b, FB);
+    const int32_t lengthA = static_cast<int32_t>(FA.size());
+    const int32_t lengthB = static_cast<int32_t>(FB.size());
+    if (FCollator) {
+      switch (ucol_strcoll(FCollator.get(), FA.data(), lengthA, FB.data(), lengthB)) {
+        case UCOL_LESS:
+          return -1;
+        case UCOL_GREATER:
+          return 1;
+        case UCOL_EQUAL:
+          break;
+      }
+    }
+    // Equal to the collator: the case-folded texts decide.
+    UErrorCode status = U_ZERO_ERROR;
+    const int result =
+        u_strCaseCompare(FA.data(), lengthA, FB.data(), lengthB, FFoldOptions | U_COMPARE_CODE_POINT_ORDER, &status);
+    if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+  }
+
+  std::string ToUtf8(std::string_view text) {
+    ToUnicode(text, FA);
+    std::string utf8(3 * FA.size(), '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, FA.data(), static_cast<int32_t>(FA.size()),
+                &status);
+    utf8.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+    return utf8;
+  }
+
+ private:
+  void ToUnicode(std::string_view text, std::vector<UChar>& out) {
+    out.clear();
+    if (FSingleByte || !FConverter) {
+      out.reserve(text.size());
+      for (const char c : text) out.push_back(FTable[static_cast<uint8_t>(c)]);
+      return;
+    }
+    out.resize(2 * text.size() + 1);
+    ucnv_reset(FConverter.get());
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(FConverter.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                    static_cast<int32_t>(text.size()), &status);
+    out.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<size_t>(n) : 0);
+  }
+
+  TCollationKey FKey;
+  std::unique_ptr<UCollator, TCollatorCloser> FCollator;
+  TConverter FConverter;
+  uint32_t FFoldOptions = U_FOLD_CASE_DEFAULT;
+  bool FSingleByte = true;
+  std::array<UChar, 256> FTable{};
+  std::vector<UChar> FA, FB;
+};
+
+// The collation that a TCollationScope holds on this thread, and how many
+// scopes are open.
+thread_local TCollation* tlsPinned = nullptr;
+thread_local int tlsScopes = 0;
+
+TCollation& CurrentCollation() {
+  if (tlsPinned) return *tlsPinned;
+  thread_local std::unique_ptr<TCollation> current;
+  TCollationKey key = EnvironmentCollation();
+  if (!current || current->Key() != key) current = std::make_unique<TCollation>(std::move(key));
+  return *current;
+}
+
+}  // namespace
+
+int CompareText(std::string_view a, std::string_view b) { return CurrentCollation().Compare(a, b); }
+
+std::string CollationText(std::string_view text) { return CurrentCollation().ToUtf8(text); }
+
+TCollationScope::TCollationScope() {
+  if (tlsScopes++ == 0) tlsPinned = &CurrentCollation();
+}
+
+TCollationScope::~TCollationScope() {
+  if (--tlsScopes == 0) tlsPinned = nullptr;
+}
+
+}  // namespace orv

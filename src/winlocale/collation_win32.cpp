@@ -1,0 +1,41 @@
+// The order of the property table on Windows: CompareStringA with the user's
+// default locale, ignoring case.
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "winlocale/collation.h"
+#include "os/windows_api.h"
+
+namespace orv {
+
+namespace {
+
+// The text lower-cased in the ANSI code page, as the user's locale does it.
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  if (!lowered.empty()) CharLowerBuffA(lowered.data(), static_cast<DWORD>(std::min<size_t>(lowered.size(), MAXDWORD)));
+  return lowered;
+}
+
+}  // namespace
+
+int CompareText(std::string_view a, std::string_view b) {
+  const int lengthA = static_cast<int>(std::min<size_t>(a.size(), INT_MAX));
+  const int lengthB = static_cast<int>(std::min<size_t>(b.size(), INT_MAX));
+  const int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.empty() ? "" : a.data(), lengthA,
+                                    b.empty() ? "" : b.data(), lengthB);
+  if (result != 0 && result != CSTR_EQUAL) return result - CSTR_EQUAL;
+  // CompareStringA also finds texts equal that differ in more than case: it
+  // passes over control characters and zero bytes, and it reads "ss" for
+  // "\xDF". Such texts are told apart by their lower-case bytes, so that the
+  // order stays total and only texts that differ in case alone are equal.
+  // A failed call falls back to the same bytes.
+  return Lowered(a).compare(Lowered(b));
+}
+
+TCollationScope::TCollationScope() = default;
+TCollationScope::~TCollationScope() = default;
+
+}  // namespace orv

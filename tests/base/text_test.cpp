@@ -1,0 +1,59 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(TextTest, AsciiCaseLeavesOtherBytes) {
+  EXPECT_EQ(LowerAscii(std::string_view("Form1.DFM \xC4\xD6")), "form1.dfm \xC4\xD6");
+  EXPECT_EQ(UpperAscii('z'), 'Z');
+  EXPECT_EQ(UpperAscii('\xE4'), '\xE4');
+  EXPECT_TRUE(SameTextAscii("LangProps", "LANGPROPS"));
+  EXPECT_FALSE(SameTextAscii("\xC4", "\xE4"));
+  EXPECT_FALSE(SameTextAscii("Lang", "LangProps"));
+}
+
+TEST(TextTest, Plural) {
+  EXPECT_EQ(Plural(0, "file", "files"), "0 files");
+  EXPECT_EQ(Plural(1, "entry", "entries"), "1 entry");
+  EXPECT_EQ(Plural(12, "binding", "bindings"), "12 bindings");
+}
+
+TEST(TextTest, DecodeUtf8) {
+  struct Case {
+    const char* Name;
+    std::string_view Bytes;
+    size_t Length;
+    uint32_t Code;
+  };
+  const Case cases[] = {
+      {"ASCII", "A", 1, 'A'},
+      {"two bytes", "\xC3\xA4", 2, 0xE4},
+      {"three bytes", "\xE2\x82\xAC", 3, 0x20AC},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"highest", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"overlong two", "\xC0\xAF", 0, 0},
+      {"overlong three", "\xE0\x80\xAF", 0, 0},
+      {"overlong four", "\xF0\x80\x80\xAF", 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"lone continuation", "\x80", 0, 0},
+      {"cut short", "\xE2\x82", 0, 0},
+      {"bad continuation", "\xC3\x28", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    uint32_t code = 0;
+    EXPECT_EQ(DecodeUtf8(c.Bytes, 0, code), c.Length);
+    if (c.Length) {
+      EXPECT_EQ(code, c.Code);
+    }
+    EXPECT_EQ(IsUtf8(c.Bytes), c.Length == c.Bytes.size() && c.Length != 0);
+  }
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(IsUtf8("K\xC3\xA4se \xE2\x82\xAC"));
+}
+
+}  // namespace
+}  // namespace orv

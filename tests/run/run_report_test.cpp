@@ -1,0 +1,79 @@
+#include "run/run_report.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(RunReportTest, CountsAndSummaryLines) {
+  struct Case {
+    const char* name;
+    std::vector<TLangFileReport> langFiles;
+    size_t converted, givenBindings, leftAlone;
+    const char* summary;
+    const char* drySummary;
+  } cases[] = {
+      {"converted and left alone",
+       {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}},
+       1,
+       0,
+       1,
+       "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 file left alone",
+       "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 file to "
+       "leave alone"},
+      // A 2.00 file that receives bindings is counted apart from the converted ones.
+      {"given bindings too",
+       {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}, {"lang/Fr.lng", false, "", 3}},
+       1,
+       1,
+       1,
+       "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 language file "
+       "given bindings, 1 file left alone",
+       "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 language "
+       "file to give bindings, 1 file to leave alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunReport report;
+    report.FormFiles = {{"src/Form1.dfm", 3, true}, {"src/Form2.dfm", 0, false}};
+    report.BindingsCollected = 3;
+    report.LangFiles = c.langFiles;
+    EXPECT_EQ(report.LangFilesConverted(), c.converted);
+    EXPECT_EQ(report.LangFilesGivenBindings(), c.givenBindings);
+    EXPECT_EQ(report.FilesLeftAlone(), c.leftAlone);
+    EXPECT_EQ(SummaryLine(report, false), c.summary);
+    EXPECT_EQ(SummaryLine(report, true), c.drySummary);
+  }
+
+  const TRunReport empty;
+  EXPECT_EQ(SummaryLine(empty, false),
+            "Converting complete: 0 form files read, 0 bindings collected, 0 language files converted, 0 files left "
+            "alone");
+}
+
+// A form's bindings held as one block of names give back each name and
+// identifier as they came, whatever the lengths around it.
+TEST(RunReportTest, FormBindingsKeepEachNameAndIdent) {
+  struct Case {
+    const char* name;
+    TBindingList list;
+  } cases[] = {
+      {"none", {}},
+      {"an empty name first and last", {{"", 1}, {"Form1.Caption", -2}, {"", 65536}}},
+      {"long and short names",
+       {{"Form1.Panel1.Button1.Caption", 3}, {"F.x", 4}, {std::string(300, 'n'), 5}, {"Form1.Hint", 0}}},
+      {"bytes of a code page and a zero byte", {{"Form\xe9.Caption", 7}, {std::string("a\0b", 3), 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFormBindings held(c.list);
+    ASSERT_EQ(held.Count(), c.list.size());
+    for (size_t i = 0; i < c.list.size(); ++i) {
+      EXPECT_EQ(held.Name(i), c.list[i].Name) << i;
+      EXPECT_EQ(held.Ident(i), c.list[i].Ident) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv

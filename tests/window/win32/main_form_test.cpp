@@ -1,0 +1,304 @@
+// The native Windows window, made in this process over a stand-in run and
+// driven by messages as the system sends them: WM_SETTEXT into the boxes,
+// BM_CLICK on the buttons. Needs a desktop (under Wine, an X display).
+
+#include "window/win32/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "os/files.h"
+
+namespace orv {
+namespace {
+
+using L = TWindowLayout;
+
+std::wstring Text(HWND window) {
+  wchar_t text[4096] = {};
+  GetWindowTextW(window, text, 4096);
+  return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string narrow;
+  for (const wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+  return narrow;
+}
+
+TWindowRect PlaceOf(HWND part) {
+  RECT r{};
+  GetWindowRect(part, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(part), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// Serves the messages waiting, as the message loop would.
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Stands in for the run: reports a form file, a line and a language file,
+// noting the boxes it was given, and ends or fails. During the run it can
+// ask the window to close and press "Convert" again.
+class TStandInRun : public TRunner {
+ public:
+  TRunReport Check(const std::vector<std::string>&, const std::string&) override { return {}; }
+  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                 TRunObserver* observer) override {
+    Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
+    if (Form) {
+      PostMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+      SendMessageW(Form->Part("btConvert"), BM_CLICK, 0, 0);
+      InputDuringRun = IsWindowEnabled(Form->Part("deSourceDir")) || IsWindowEnabled(Form->Part("btConvert"));
+    }
+    observer->FileChanged("Form1");
+    observer->LineChanged(10);
+    observer->FileChanged("Processing Main");
+    if (Form) AliveDuringRun = IsWindow(Form->Handle());
+    if (!Failure.empty()) throw Exception(Failure);
+    return {};
+  }
+
+  std::vector<std::string> Dirs;
+  std::string Failure;
+  TWin32MainForm* Form = nullptr;  // the window to close and press during the run
+  bool InputDuringRun = true;
+  bool AliveDuringRun = false;
+};
+
+// A window over a stand-in run, shown.
+struct TWindow {
+  TWindow() {
+    auto run = std::make_unique<TStandInRun>();
+    Run = run.get();
+    Form = std::make_unique<TWin32MainForm>(std::move(run));
+    ShowWindow(Form->Handle(), SW_SHOWNORMAL);
+    UpdateWindow(Form->Handle());
+    Pump();
+  }
+  HWND Part(const char* name) const { return Form->Part(name); }
+  void SetBox(const char* name, const wchar_t* text) const {
+    SendMessageW(Part(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  }
+  void PressConvert() const { SendMessageW(Part("btConvert"), BM_CLICK, 0, 0); }
+
+  TStandInRun* Run;
+  std::unique_ptr<TWin32MainForm> Form;
+};
+
+// Catches the error box of Owner that a press shows, from another thread
+// while the press waits for it: its caption, its text and whether it has an
+// OK button; then closes it with OK.
+class TErrorBoxCatcher {
+ public:
+  explicit TErrorBoxCatcher(HWND owner)
+      : FThread([this, owner] {
+          for (int i = 0; i < 1000; ++i) {
+            for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+                 box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+              if (GetWindow(box, GW_OWNER) != owner || !IsWindowVisible(box)) continue;
+              Shown = Narrow(Text(box)) + ": " + Narrow(Text(GetDlgItem(box, 0xFFFF)));
+              HasOk = GetDlgItem(box, IDOK) != nullptr;
+              PostMessageW(box, WM_COMMAND, IDOK, 0);
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+        }) {}
+  ~TErrorBoxCatcher() { Wait(); }
+  void Wait() {
+    if (FThread.joinable()) FThread.join();
+  }
+
+  std::string Shown;
+  bool HasOk = false;
+
+ private:
+  std::thread FThread;
+};
+
+TEST(Win32WindowTest, LayoutScaledToTheScreen) {
+  TWindow window;
+  const int dpi = window.Form->Dpi();
+  EXPECT_EQ(Narrow(Text(window.Form->Handle())), L::kCaption);
+  RECT client{};
+  GetClientRect(window.Form->Handle(), &client);
+  EXPECT_EQ(client.right, ScaleToDpi(L::kMainForm.Width, dpi));
+  EXPECT_EQ(client.bottom, ScaleToDpi(L::kMainForm.Height, dpi));
+  EXPECT_EQ(GetWindowLongW(window.Form->Handle(), GWL_STYLE) & WS_THICKFRAME, 0) << "fixed size";
+
+  struct Case {
+    const TWindowPart& part;
+    const char* caption;  // as the control holds it, with the mnemonic marked
+    bool visible;
+    bool sizedToCaption;  // a label: the layout gives its place, its caption its size
+  } cases[] = {
+      {L::kLabel1, "&Source Directory", true, true},
+      {L::kLabel2, "&Language Directory", true, true},
+      {L::kLbLine, " ", false, true},
+      {L::kLbFile, "              ", false, true},
+      {L::kBtConvert, "Convert", true, false},
+      {L::kMemo1, nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    HWND part = window.Part(c.part.Name);
+    ASSERT_NE(part, nullptr) << c.part.Name;
+    if (c.caption) {
+      EXPECT_EQ(Narrow(Text(part)), c.caption) << c.part.Name;
+    }
+    EXPECT_EQ(IsWindowVisible(part) != FALSE, c.visible) << c.part.Name;
+    const TWindowRect place = PlaceOf(part), expected = ScaleToDpi(c.part.Place, dpi);
+    // lbLine's place follows lbFile's caption (below).
+    if (&c.part != &L::kLbLine) {
+      EXPECT_EQ(place.Left, expected.Left) << c.part.Name;
+    }
+    EXPECT_EQ(place.Top, expected.Top) << c.part.Name;
+    if (!c.sizedToCaption) {
+      EXPECT_EQ(place, expected) << c.part.Name;
+    }
+  }
+  // lbLine stands beside lbFile, on its line, inside the window.
+  const TWindowRect file = PlaceOf(window.Part("lbFile")), line = PlaceOf(window.Part("lbLine"));
+  EXPECT_EQ(line.Top, file.Top);
+  EXPECT_GT(line.Left, file.Right());
+  EXPECT_LE(line.Right(), client.right);
+
+  // A box and its browse button together take the box's place.
+  for (const TWindowPart& box : {L::kDeSourceDir, L::kDeLangDir}) {
+    const TWindowRect edit = PlaceOf(window.Part(box.Name));
+    const TWindowRect browse = PlaceOf(window.Part((std::string(box.Name) + ".Browse").c_str()));
+    EXPECT_EQ((TWindowRect{edit.Left, edit.Top, browse.Right() - edit.Left, edit.Height}), ScaleToDpi(box.Place, dpi))
+        << box.Name;
+    EXPECT_EQ(browse.Top, edit.Top) << box.Name;
+    EXPECT_EQ(Narrow(Text(window.Part(box.Name))), GetCurrentDir()) << box.Name;
+  }
+
+  // The memo: read-only, every line whole and in sight, none wrapped.
+  HWND memo = window.Part("Memo1");
+  EXPECT_EQ(Narrow(Text(memo)), MemoText("\r\n"));
+  EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), L::kMemoLineCount);
+  EXPECT_EQ(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // Each line, the last included, lies whole inside the edit box's text area.
+  RECT textArea{};
+  SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&textArea));
+  auto lineTop = [memo](int index) {
+    return static_cast<int>(HIWORD(SendMessageW(memo, EM_POSFROMCHAR, SendMessageW(memo, EM_LINEINDEX, index, 0), 0)));
+  };
+  const int lineHeight = lineTop(1) - lineTop(0);
+  EXPECT_GT(lineHeight, 0);
+  EXPECT_LE(lineTop(L::kMemoLineCount - 1) + lineHeight, textArea.bottom);
+}
+
+// The program's own icon, and its version in the system menu's last entry,
+// whose command shows it in a box.
+TEST(Win32WindowTest, IconAndVersionInTheSystemMenu) {
+  TWindow window;
+  HWND form = window.Form->Handle();
+  const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon, LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))) << "the program's own icon";
+
+  HMENU menu = GetSystemMenu(form, FALSE);
+  const int last = GetMenuItemCount(menu) - 1;
+  wchar_t entry[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(last), entry, 256, MF_BYPOSITION);
+  EXPECT_EQ(Narrow(entry), std::string("About ORV convertor ") + ORV_VERSION);
+  TErrorBoxCatcher catcher(form);
+  SendMessageW(form, WM_SYSCOMMAND, GetMenuItemID(menu, last), 0);
+  catcher.Wait();
+  EXPECT_EQ(catcher.Shown, std::string("ORV convertor: ORV convertor ") + ORV_VERSION);
+}
+
+TEST(Win32WindowTest, KeysMoveThroughTheBoxesTheButtonAndTheMemo) {
+  TWindow window;
+  std::vector<HWND> order;
+  HWND part = window.Part("deSourceDir");
+  for (int i = 0; i < 5; ++i) {
+    order.push_back(part);
+    part = GetNextDlgTabItem(window.Form->Handle(), part, FALSE);
+  }
+  EXPECT_EQ(order, (std::vector<HWND>{window.Part("deSourceDir"), window.Part("deLangDir"), window.Part("btConvert"),
+                                      window.Part("Memo1"), window.Part("deSourceDir")}));
+  // Alt and a label's letter move to its box, in either case.
+  for (const auto& [key, box] : {std::pair{L'l', "deLangDir"}, std::pair{L'S', "deSourceDir"}}) {
+    const MSG message{window.Part("btConvert"), WM_SYSCHAR, key, 0x20000000, 0, {}};
+    EXPECT_TRUE(window.Form->HandleKey(message)) << box;
+    EXPECT_EQ(GetFocus(), window.Part(box)) << box;
+  }
+  const MSG plain{window.Part("deSourceDir"), WM_CHAR, L'l', 0, 0, {}};
+  EXPECT_FALSE(window.Form->HandleKey(plain));
+  // Enter presses the default button, "Convert".
+  EXPECT_EQ(LOWORD(SendMessageW(window.Form->Handle(), DM_GETDEFID, 0, 0)), GetDlgCtrlID(window.Part("btConvert")));
+}
+
+TEST(Win32WindowTest, PressRunsOverTheBoxesAndShowsTheEnd) {
+  TWindow window;
+  window.SetBox("deSourceDir", L"C:\\project\\src");
+  window.SetBox("deLangDir", L"C:\\project\\lang");
+  window.PressConvert();
+  EXPECT_EQ(window.Run->Dirs, std::vector<std::string>{"C:\\project\\src|C:\\project\\lang"});
+  EXPECT_EQ(Narrow(Text(window.Part("lbFile"))), "Converting complete");
+  EXPECT_TRUE(IsWindowVisible(window.Part("lbFile")));
+  EXPECT_FALSE(IsWindowVisible(window.Part("lbLine")));
+  EXPECT_TRUE(IsWindowEnabled(window.Part("deSourceDir")));
+  EXPECT_TRUE(IsWindowEnabled(window.Part("btConvert")));
+}
+
+TEST(Win32WindowTest, FailureShowsTheErrorBox) {
+  struct Case {
+    const char* name;
+    const wchar_t* source;
+    std::string failure;
+    const char* shown;  // the start of the box's caption and text
+    size_t runs;
+  } cases[] = {
+      {"the run's message, a stop appended", L"C:\\project\\src", "Cannot create file C:\\lang\\Old.lng",
+       "ORV convertor: Cannot create file C:\\lang\\Old.lng.", 1},
+      // A letter that a best fit would turn into "a" names another directory.
+      {"a name the code page cannot hold", L"C:\\proj\u0101ct", "",
+       "ORV convertor: The source directory's name has a character that the system's ANSI code page", 0},
+  };
+  for (const Case& c : cases) {
+    TWindow window;
+    window.Run->Failure = c.failure;
+    window.SetBox("deSourceDir", c.source);
+    TErrorBoxCatcher catcher(window.Form->Handle());
+    window.PressConvert();
+    catcher.Wait();
+    EXPECT_EQ(catcher.Shown.rfind(c.shown, 0), 0u) << c.name << ": " << catcher.Shown;
+    EXPECT_TRUE(catcher.HasOk) << c.name;
+    EXPECT_EQ(window.Run->Dirs.size(), c.runs) << c.name;
+    EXPECT_NE(Narrow(Text(window.Part("lbFile"))), "Converting complete") << c.name;
+    EXPECT_TRUE(IsWindowVisible(window.Part("lbLine"))) << c.name;
+    EXPECT_TRUE(IsWindowEnabled(window.Part("btConvert"))) << c.name;
+  }
+}
+
+// A close asked for during a run, and a second press, wait for the run: the
+// window closes once the run has ended.
+TEST(Win32WindowTest, CloseDuringARunWaitsForItsEnd) {
+  TWindow window;
+  window.Run->Form = window.Form.get();
+  window.PressConvert();
+  EXPECT_EQ(window.Run->Dirs.size(), 1u);
+  EXPECT_FALSE(window.Run->InputDuringRun);
+  EXPECT_TRUE(window.Run->AliveDuringRun);
+  EXPECT_EQ(Narrow(Text(window.Part("lbFile"))), "Converting complete");
+  Pump();
+  EXPECT_EQ(window.Form->Handle(), nullptr);
+}
+
+}  // namespace
+}  // namespace orv

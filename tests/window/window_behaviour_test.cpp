@@ -1,0 +1,283 @@
+// The window's behaviour, driven through a view that writes down what the
+// window would show.
+
+#include "window/window_behaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "os/files.h"
+#include "os/interrupts.h"
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+using TTime = std::chrono::steady_clock::time_point;
+
+// Writes down every call of the behaviour, one line each ("File=Form1",
+// "Line shown", "input off", "paint", ...); its boxes hold texts of their own.
+class TFakeView : public TWindowView {
+ public:
+  std::string BoxText(TDirectoryBox box) override {
+    if (!Refusal.empty()) throw Exception(Refusal);
+    return Boxes[Index(box)];
+  }
+  void SetBoxText(TDirectoryBox box, const std::string& text) override { Boxes[Index(box)] = text; }
+  void SetCaption(TProgressLabel label, const std::string& caption) override {
+    Calls.push_back(Name(label) + "=" + caption);
+  }
+  void ShowLabel(TProgressLabel label, bool visible) override {
+    Calls.push_back(Name(label) + (visible ? " shown" : " hidden"));
+  }
+  void EnableInput(bool enabled) override { Calls.push_back(enabled ? "input on" : "input off"); }
+  void ShowError(const std::string& caption, const std::string& text) override {
+    Calls.push_back("error " + caption + ": " + text);
+  }
+  void ProcessMessages() override {
+    Calls.push_back("paint");
+    if (WhilePainting) WhilePainting();
+  }
+  void CloseWindow() override { Calls.push_back("close"); }
+
+  std::string Boxes[2];
+  std::vector<std::string> Calls;
+  std::string Refusal;                  // what BoxText raises, when not empty
+  std::function<void()> WhilePainting;  // what the user does while the window paints
+
+ private:
+  static size_t Index(TDirectoryBox box) { return box == TDirectoryBox::Source ? 0 : 1; }
+  static std::string Name(TProgressLabel label) { return label == TProgressLabel::File ? "File" : "Line"; }
+};
+
+// One report of a run, Delay after the one before it.
+struct TReport {
+  std::chrono::milliseconds Delay;
+  const char* File;  // a file caption, or null for a line
+  int32_t Line;
+};
+
+// Stands in for the run: makes its reports on the fake clock's time and
+// then ends or fails.
+class TStandInRun : public TRunner {
+ public:
+  explicit TStandInRun(TTime& now) : FNow(now) {}
+  TRunReport Check(const std::vector<std::string>&, const std::string&) override { return {}; }
+  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                 TRunObserver* observer) override {
+    Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
+    for (const TReport& report : Reports) {
+      FNow += report.Delay;
+      if (report.File) {
+        observer->FileChanged(report.File);
+      } else {
+        observer->LineChanged(report.Line);
+      }
+    }
+    if (Interrupt != 0) throw EInterrupted(Interrupt, "Stopped; nothing was written");
+    if (!Failure.empty()) throw Exception(Failure);
+    return {};
+  }
+
+  std::vector<TReport> Reports;
+  std::string Failure;
+  int Interrupt = 0;  // the signal that stops the run, 0 for none
+  std::vector<std::string> Dirs;
+
+ private:
+  TTime& FNow;
+};
+
+// A window over the stand-in run, on a fake clock.
+struct TWindow {
+  TWindow() {
+    auto run = std::make_unique<TStandInRun>(Now);
+    Run = run.get();
+    Behaviour = std::make_unique<TWindowBehaviour>(View, std::move(run));
+    Behaviour->SetClock([this] { return Now; });
+    Behaviour->FormCreate();
+  }
+  TTime Now{1h};
+  TFakeView View;
+  TStandInRun* Run;
+  std::unique_ptr<TWindowBehaviour> Behaviour;
+};
+
+TEST(WindowBehaviourTest, OpensWithTheCurrentDirectoryInBothBoxes) {
+  TWindow window;
+  EXPECT_EQ(window.View.Boxes[0], GetCurrentDir());
+  EXPECT_EQ(window.View.Boxes[1], GetCurrentDir());
+  EXPECT_TRUE(window.View.Calls.empty());
+}
+
+TEST(WindowBehaviourTest, PressRunsOverTheBoxesAndShowsTheEnd) {
+  TWindow window;
+  window.View.Boxes[0] = "C:\\project\\src";
+  window.View.Boxes[1] = "C:\\";
+  window.Run->Reports = {{0ms, "Form1", 0}, {50ms, nullptr, 10}, {50ms, "Processing Main", 0}};
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(window.Run->Dirs, std::vector<std::string>{"C:\\project\\src|C:\\"});
+  EXPECT_EQ(window.View.Calls, (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "paint",
+                                                         "Line=10", "paint", "File=Processing Main", "paint",
+                                                         "File=Converting complete", "Line hidden", "input on"}));
+
+  // The next press shows both labels again and leaves their captions.
+  window.View.Calls.clear();
+  window.Run->Reports.clear();
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(window.View.Calls, (std::vector<std::string>{"input off", "File shown", "Line shown",
+                                                         "File=Converting complete", "Line hidden", "input on"}));
+  EXPECT_EQ(window.Run->Dirs.size(), 2u);
+}
+
+// The screen is brought up to date at most once per interval, with the
+// latest captions, and once more at the end of the run.
+TEST(WindowBehaviourTest, ScreenKeepsUpWithTheLatestReports) {
+  struct Case {
+    const char* name;
+    std::vector<TReport> reports;
+    std::vector<std::string> shown;  // what reached the screen, "paint" for each update
+  } cases[] = {
+      {"lines closer than the interval wait for it",
+       {{0ms, "Form1", 0}, {20ms, nullptr, 1}, {20ms, nullptr, 2}, {20ms, nullptr, 3}},
+       {"File=Form1", "paint", "Line=2", "paint", "Line=3", "paint"}},
+      {"a file caption between updates comes with the next one",
+       {{0ms, "Form1", 0}, {1ms, nullptr, 7}, {1ms, "Form2", 0}, {1ms, nullptr, 1}, {40ms, nullptr, 2}},
+       {"File=Form1", "paint", "File=Form2", "Line=2", "paint"}},
+      {"the last file's caption at the end",
+       {{0ms, "Form1", 0}, {1ms, nullptr, 9}, {1ms, "Processing Main", 0}},
+       {"File=Form1", "paint", "File=Processing Main", "Line=9", "paint"}},
+      {"reports far apart each at once",
+       {{0ms, "Form1", 0}, {33ms, nullptr, 1}, {100ms, nullptr, 2}},
+       {"File=Form1", "paint", "Line=1", "paint", "Line=2", "paint"}},
+  };
+  for (const Case& c : cases) {
+    TWindow window;
+    window.Run->Reports = c.reports;
+    window.Behaviour->btConvertClick();
+    std::vector<std::string> shown;
+    for (const std::string& call : window.View.Calls) {
+      if (call.starts_with("File=") || call.starts_with("Line=") || call == "paint") shown.push_back(call);
+    }
+    shown.pop_back();  // "File=Converting complete"
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+}
+
+TEST(WindowBehaviourTest, FailureShowsTheMessageAndLeavesTheLabels) {
+  struct Case {
+    const char* name;
+    std::string failure;
+    std::string refusal;  // what reading a box raises
+    std::string shown;
+    size_t runs;
+  } cases[] = {
+      {"stop appended", "Cannot create file C:\\lang\\Old.lng", "",
+       "error ORV convertor: Cannot create file C:\\lang\\Old.lng.", 1},
+      {"stop present", "Invalid stream format.", "", "error ORV convertor: Invalid stream format.", 1},
+      {"box the code page cannot hold", "", "The source directory box holds a character",
+       "error ORV convertor: The source directory box holds a character.", 0},
+  };
+  for (const Case& c : cases) {
+    TWindow window;
+    window.Run->Reports = {{0ms, "Form1", 0}, {1ms, nullptr, 12}, {1ms, "Processing Main", 0}};
+    window.Run->Failure = c.failure;
+    window.View.Refusal = c.refusal;
+    window.Behaviour->btConvertClick();
+    EXPECT_EQ(window.Run->Dirs.size(), c.runs) << c.name;
+    ASSERT_GE(window.View.Calls.size(), 2u);
+    // The input comes back before the error box, and the labels stay visible.
+    const std::vector<std::string> end(window.View.Calls.end() - 2, window.View.Calls.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"input on", c.shown})) << c.name;
+    for (const std::string& call : window.View.Calls) {
+      EXPECT_NE(call, "File=Converting complete") << c.name;
+      EXPECT_NE(call, "Line hidden") << c.name;
+    }
+    if (c.runs > 0) {
+      const std::vector<std::string> last(window.View.Calls.end() - 5, window.View.Calls.end() - 2);
+      EXPECT_EQ(last, (std::vector<std::string>{"File=Processing Main", "Line=12", "paint"})) << c.name;
+    }
+  }
+}
+
+// A run that a signal stopped (Ctrl+C in the terminal, SIGTERM) closes the
+// window without an error box, and the program learns the signal to end by.
+TEST(WindowBehaviourTest, ARunStoppedByASignalClosesTheWindow) {
+  TWindow window;
+  window.Run->Reports = {{0ms, "Form1", 0}};
+  window.Run->Interrupt = 15;
+  EXPECT_FALSE(window.Behaviour->Interrupted());
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(window.Behaviour->Interrupted(), 15);
+  EXPECT_EQ(window.View.Calls.back(), "close");
+  for (const std::string& call : window.View.Calls) {
+    EXPECT_EQ(call.rfind("error", 0), std::string::npos) << call;
+    EXPECT_NE(call, "File=Converting complete");
+  }
+}
+
+// While the window paints during a run, a press and a close do nothing but
+// note the close, which comes once the run has ended (after its error box).
+TEST(WindowBehaviourTest, PressAndCloseDuringARunWait) {
+  for (const std::string failure : {"", "Invalid stream format"}) {
+    TWindow window;
+    window.Run->Reports = {{0ms, "Form1", 0}};
+    window.Run->Failure = failure;
+    std::vector<bool> mayClose;
+    window.View.WhilePainting = [&] {
+      if (!window.Behaviour->Running()) return;
+      window.Behaviour->btConvertClick();
+      mayClose.push_back(window.Behaviour->CloseQuery());
+    };
+    EXPECT_TRUE(window.Behaviour->CloseQuery());
+    window.Behaviour->btConvertClick();
+    EXPECT_EQ(window.Run->Dirs.size(), 1u) << failure;
+    EXPECT_EQ(mayClose, std::vector<bool>{false}) << failure;
+    EXPECT_EQ(window.View.Calls.back(), "close") << failure;
+    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "input off"), 1) << failure;
+    EXPECT_FALSE(window.Behaviour->Running());
+  }
+}
+
+TEST(WindowLayoutTest, MemoHoldsItsFifteenLines) {
+  const std::string text = MemoText("\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), TWindowLayout::kMemoLineCount - 1);
+  EXPECT_TRUE(text.starts_with("Convertor instructions:\r\n\r\n1. Backup your project"));
+  EXPECT_TRUE(text.ends_with("version 2.0 of Orvell\r\n\r\nThat's all."));
+  EXPECT_EQ(MemoText("\n").find('\r'), std::string::npos);
+}
+
+TEST(WindowLayoutTest, LineCounterStandsRightOfTheFileLabel) {
+  EXPECT_EQ(LineLabelPlace({84, 315, 42, 13}, 3, 13), (TWindowRect{132, 315, 3, 13}));
+  EXPECT_EQ(LineLabelPlace({84, 315, 100, 13}, 18, 13), (TWindowRect{190, 315, 18, 13}));
+}
+
+TEST(WindowLayoutTest, WindowIsKeptOnTheScreen) {
+  struct Case {
+    const char* name;
+    TWindowRect workArea;
+    TWindowRect kept;
+  } cases[] = {
+      {"fits: the layout's place", {0, 0, 1024, 768}, {259, 82, 314, 337}},
+      {"narrow screen: moved left", {0, 0, 480, 800}, {166, 82, 314, 337}},
+      {"short screen: moved up", {0, 0, 800, 360}, {259, 23, 314, 337}},
+      {"work area right of a task bar", {300, 0, 1000, 700}, {300, 82, 314, 337}},
+      {"screen smaller than the window: top left on it", {0, 0, 300, 200}, {0, 0, 314, 337}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepOnScreen(TWindowLayout::kMainForm, c.workArea), c.kept) << c.name;
+}
+
+TEST(WindowLayoutTest, PlacesScaleWithTheDpi) {
+  EXPECT_EQ(ScaleToDpi(TWindowLayout::kMemo1.Place, 96), TWindowLayout::kMemo1.Place);
+  EXPECT_EQ(ScaleToDpi(TWindowLayout::kMemo1.Place, 144), (TWindowRect{0, 0, 471, 302}));
+  EXPECT_EQ(ScaleToDpi(TWindowLayout::kMainForm, 120), (TWindowRect{324, 103, 393, 421}));
+  EXPECT_EQ(ScaleToDpi(-11, 144), -17);
+}
+
+}  // namespace
+}  // namespace orv
