@@ -9,11 +9,9 @@ namespace orv {
 // the least significant first (a signed value in two's complement).
 template <typename T>
 bool TByteReader::GetLittleEndian(T& value) {
-  if (Remaining() < sizeof(T)) return false;
   uint64_t raw = 0;
-  for (size_t i = sizeof(T); i-- > 0;) raw = (raw << 8) | FBytes[FPos + i];
+  if (!GetUnsigned(sizeof(T), raw)) return false;
   value = static_cast<T>(raw);
-  FPos += sizeof(T);
   return true;
 }
 
@@ -25,6 +23,37 @@ bool TByteReader::GetI8(int8_t& value) { return GetLittleEndian(value); }
 bool TByteReader::GetI16(int16_t& value) { return GetLittleEndian(value); }
 bool TByteReader::GetI32(int32_t& value) { return GetLittleEndian(value); }
 bool TByteReader::GetI64(int64_t& value) { return GetLittleEndian(value); }
+
+bool TByteReader::PeekU8(uint8_t& value) const {
+  if (AtEnd()) return false;
+  value = FBytes[FPos];
+  return true;
+}
+
+bool TByteReader::GetUnsigned(size_t size, uint64_t& value) {
+  assert(size >= 1 && size <= 8);
+  if (Remaining() < size) return false;
+  uint64_t raw = 0;
+  for (size_t i = size; i-- > 0;) raw = (raw << 8) | FBytes[FPos + i];
+  value = raw;
+  FPos += size;
+  return true;
+}
+
+bool TByteReader::GetView(size_t n, std::string_view& value) {
+  if (Remaining() < n) return false;
+  value = std::string_view(reinterpret_cast<const char*>(FBytes.data() + FPos), n);
+  FPos += n;
+  return true;
+}
+
+bool TByteReader::SkipTo(uint8_t value) {
+  if (AtEnd()) return false;  // an empty span may have no address to search
+  const void* found = std::memchr(FBytes.data() + FPos, value, Remaining());
+  if (!found) return false;
+  FPos = static_cast<size_t>(static_cast<const uint8_t*>(found) - FBytes.data());
+  return true;
+}
 
 bool TByteReader::GetBytes(size_t n, std::string& value) {
   if (Remaining() < n) return false;

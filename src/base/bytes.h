@@ -113,8 +113,17 @@ class TByteReader {
   bool GetI16(int16_t& value);
   bool GetI32(int32_t& value);
   bool GetI64(int64_t& value);
+  // The byte at the current position, which stays where it is.
+  bool PeekU8(uint8_t& value) const;
+  // An unsigned little-endian field of Size bytes (1 to 8).
+  bool GetUnsigned(size_t size, uint64_t& value);
   // n bytes as a string.
   bool GetBytes(size_t n, std::string& value);
+  // n bytes as a view of the bytes read, which must outlive it.
+  bool GetView(size_t n, std::string_view& value);
+  // Moves on to the next byte Value (it stays unread); false, and the reader
+  // where it was, when there is none.
+  bool SkipTo(uint8_t value);
   // A short string: one length byte, then that many bytes.
   bool GetShortString(std::string& value);
   bool Skip(size_t n);

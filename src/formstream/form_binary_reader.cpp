@@ -8,22 +8,20 @@ namespace orv {
 
 namespace {
 
-const char* const kSignature = "TPF0";
-
 class TFormBinaryReader {
  public:
   TFormBinaryReader(TByteSpan file, TFormHandler& handler)
-      : FBegin(file.data()), FPos(file.data()), FEnd(file.data() + file.size()), FHandler(handler) {}
+      : FIn(file), FHandler(handler) {}
 
   void Read() {
     ReadHeader();
     ReadObject();
-    if (FPos != FEnd) Damaged(std::to_string(FEnd - FPos) + " bytes follow the end of the top object", Offset());
+    if (!FIn.AtEnd()) Damaged(std::to_string(Remaining()) + " bytes follow the end of the top object", Offset());
   }
 
  private:
-  size_t Offset() const { return static_cast<size_t>(FPos - FBegin); }
-  size_t Remaining() const { return static_cast<size_t>(FEnd - FPos); }
+  size_t Offset() const { return FIn.Position(); }
+  size_t Remaining() const { return FIn.Remaining(); }
 
   [[noreturn]] static void Damaged(const std::string& what, size_t offset) {
     throw EReadError("Invalid stream format: " + what + " at offset " + std::to_string(offset));
@@ -38,26 +36,28 @@ class TFormBinaryReader {
   }
 
   uint8_t Byte(const char* what) {
-    Need(1, what);
-    return *FPos++;
+    uint8_t value = 0;
+    if (!FIn.GetU8(value)) Need(1, what);
+    return value;
   }
   uint8_t PeekByte(const char* what) const {
-    Need(1, what);
-    return *FPos;
+    uint8_t value = 0;
+    if (!FIn.PeekU8(value)) Need(1, what);
+    return value;
   }
   uint64_t Unsigned(unsigned size, const char* what) {
-    Need(size, what);
     uint64_t value = 0;
-    for (unsigned i = size; i-- > 0;) value = (value << 8) | FPos[i];
-    FPos += size;
+    if (!FIn.GetUnsigned(size, value)) Need(size, what);
     return value;
   }
   std::string_view Bytes(uint64_t n, const char* what) {
     Need(n, what);
-    std::string_view bytes(reinterpret_cast<const char*>(FPos), static_cast<size_t>(n));
-    FPos += n;
+    std::string_view bytes;
+    FIn.GetView(static_cast<size_t>(n), bytes);
     return bytes;
   }
+  // Steps over a byte that PeekByte has seen.
+  void SkipByte() { FIn.Skip(1); }
   std::string_view ShortString(const char* what) {
     uint8_t length = Byte(what);
     return Bytes(length, what);
@@ -70,17 +70,19 @@ class TFormBinaryReader {
   void Leave() { --FDepth; }
 
   void ReadHeader() {
-    if (FPos == FEnd || *FPos != 0xFF) throw EReadError();
-    ++FPos;
-    if (Remaining() < 2 || FPos[0] != 10 || FPos[1] != 0) throw EReadError();
-    FPos += 2;
-    while (FPos != FEnd && *FPos != 0) ++FPos;
-    if (FPos == FEnd) Damaged("the resource name has no end", Offset());
-    ++FPos;
-    Need(6, "the resource header");
-    FPos += 6;
-    if (Remaining() < 4 || std::string_view(reinterpret_cast<const char*>(FPos), 4) != kSignature) throw EReadError();
-    FPos += 4;
+    uint8_t marker = 0;
+    uint16_t type = 0;
+    if (!FIn.GetU8(marker) || marker != kResourceTypeMarker) throw EReadError();
+    if (!FIn.GetU16(type) || type != kFormResourceType) throw EReadError();
+    if (!FIn.SkipTo(0)) {
+      FIn.Rest();
+      Damaged("the resource name has no end", Offset());
+    }
+    SkipByte();
+    Need(6, "the resource header");  // the memory flags and the size of the stream
+    FIn.Skip(6);
+    std::string_view signature;
+    if (!FIn.GetView(kFormSignature.size(), signature) || signature != kFormSignature) throw EReadError();
   }
 
   void ReadObject() {
@@ -88,8 +90,8 @@ class TFormBinaryReader {
     Enter(start);
     TObjectHeader header;
     uint8_t first = PeekByte("an object");
-    if ((first & 0xF0) == 0xF0) {
-      ++FPos;
+    if ((first & kObjectPrefix) == kObjectPrefix) {
+      SkipByte();
       header.Flags = first & 0x0F;
       if ((header.Flags & ~(kObjectInherited | kObjectHasPosition | kObjectInline)) != 0)
         Damaged("unknown object flags " + std::to_string(first & 0x0F), start);
@@ -107,7 +109,7 @@ class TFormBinaryReader {
     ReadProperties("the properties of an object");
     FHandler.EndProperties();
     while (PeekByte("the child objects of an object") != 0) ReadObject();
-    ++FPos;
+    SkipByte();
     FHandler.EndObject();
     Leave();
   }
@@ -118,7 +120,7 @@ class TFormBinaryReader {
       FHandler.Property(ShortString("a property name"));
       ReadValue();
     }
-    ++FPos;
+    SkipByte();
   }
 
   static bool IsInteger(TValueType type) {
@@ -218,7 +220,7 @@ class TFormBinaryReader {
     Enter(start);
     FHandler.BeginList();
     while (PeekByte("a list") != 0) ReadValue();
-    ++FPos;
+    SkipByte();
     FHandler.EndList();
     Leave();
   }
@@ -230,9 +232,9 @@ class TFormBinaryReader {
       const size_t itemStart = Offset();
       Enter(itemStart);
       TItemOrder order;
-      auto type = static_cast<TValueType>(*FPos);
+      auto type = static_cast<TValueType>(PeekByte("a collection item"));
       if (IsInteger(type)) {
-        ++FPos;
+        SkipByte();
         order.HasOrder = true;
         order.Type = type;
         order.Value = ReadInteger(type);
@@ -245,14 +247,12 @@ class TFormBinaryReader {
       FHandler.EndItem();
       Leave();
     }
-    ++FPos;
+    SkipByte();
     FHandler.EndCollection();
     Leave();
   }
 
-  const uint8_t* FBegin;
-  const uint8_t* FPos;
-  const uint8_t* FEnd;
+  TByteReader FIn;
   TFormHandler& FHandler;
   int FDepth = 0;
 };

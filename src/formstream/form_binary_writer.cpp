@@ -41,27 +41,27 @@ void TFormBinaryWriter::PutLength(size_t length, const char* what) {
 void TFormBinaryWriter::BeginObject(const TObjectHeader& header) {
   const bool top = FOut.Size() == 0;
   if (top) {
-    PutByte(0xFF);
-    PutUnsigned(10, 2);
+    PutByte(kResourceTypeMarker);
+    PutUnsigned(kFormResourceType, 2);
     // The name ends at its zero byte: a class name holding one (possible
     // only in a damaged form) would otherwise end it early and hide "TPF0".
     for (char c : header.ClassName.substr(0, header.ClassName.find('\0'))) PutByte(static_cast<uint8_t>(UpperAscii(c)));
     PutByte(0);
-    PutUnsigned(0x1030, 2);
+    PutUnsigned(kFormMemoryFlags, 2);
     FSizeAt = FOut.Size();
     PutUnsigned(0, 4);
     FStreamStart = FOut.Size();
-    PutBytes("TPF0");
+    PutBytes(kFormSignature);
   }
   // A child whose class name is empty (possible only in a damaged form)
   // keeps the prefix byte: its zero length byte alone would read back as the
   // end of the children.
   if (header.Flags != 0 || (!top && header.ClassName.empty())) {
-    PutByte(static_cast<uint8_t>(0xF0 | header.Flags));
+    PutByte(static_cast<uint8_t>(kObjectPrefix | header.Flags));
     if ((header.Flags & kObjectHasPosition) != 0) Integer(header.PositionType, header.Position);
   }
   // A length byte of 0xF0 or more would read back as the prefix byte.
-  if (header.Flags == 0 && header.ClassName.size() >= 0xF0)
+  if (header.Flags == 0 && header.ClassName.size() >= kObjectPrefix)
     throw EWriteError(
         "A class name of 240 bytes or more cannot be stored: " + std::string(header.ClassName.substr(0, 40)) + "...");
   PutShortString(header.ClassName, "A class name");

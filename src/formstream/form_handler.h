@@ -19,41 +19,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formstream/form_format.h"
+
 namespace orv {
-
-// The type byte in front of every value of the binary form stream.
-enum class TValueType : uint8_t {
-  Null = 0,         // no data; also ends a list, a collection, a set
-  List = 1,         // values up to a Null type byte
-  Int8 = 2,         // 1 byte, signed
-  Int16 = 3,        // 2 bytes, signed
-  Int32 = 4,        // 4 bytes, signed
-  Extended = 5,     // 10 bytes: 64-bit mantissa with explicit integer bit, then sign and 15-bit exponent
-  String = 6,       // length byte, bytes
-  Ident = 7,        // length byte, bytes
-  False = 8,        // no data
-  True = 9,         // no data
-  Binary = 10,      // 4-byte length, bytes
-  Set = 11,         // short strings up to an empty one
-  LString = 12,     // 4-byte length, bytes
-  Nil = 13,         // no data
-  Collection = 14,  // items up to a Null type byte
-  Single = 15,      // 4-byte IEEE float
-  Currency = 16,    // 8-byte signed integer: the amount times 10000
-  Date = 17,        // 8-byte IEEE double
-  WString = 18,     // 4-byte count of UTF-16 units, 2 bytes each (little-endian)
-  Int64 = 19,       // 8 bytes, signed
-  Utf8String = 20,  // 4-byte length, UTF-8 bytes
-  Double = 21,      // 8-byte IEEE double
-};
-constexpr int kLastValueType = 21;
-
-// The flags of an object's prefix byte (0xF0 | flags).
-enum : uint8_t {
-  kObjectInherited = 1,
-  kObjectHasPosition = 2,
-  kObjectInline = 4,
-};
 
 // The raw bits of a floating-point value: Single in the low 32 bits of Low,
 // Double and Date in Low, Extended with its 64-bit mantissa in Low and its
