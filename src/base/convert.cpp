@@ -1,6 +1,7 @@
 #include "base/convert.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -24,17 +25,9 @@ std::optional<int32_t> TryStrToInt(std::string_view text) {
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * (hex ? 16 : 10) + digit;
+    const int digit = hex ? HexDigitValue(c) : IsDigit(c) ? c - '0' : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
     if (value > 0xFFFFFFFFull) return std::nullopt;
   }
   if (hex) {

@@ -19,6 +19,18 @@ std::string LowerAscii(std::string_view text);
 // Whether A and B are the same text but for the case of ASCII letters.
 bool SameTextAscii(std::string_view a, std::string_view b);
 
+// The blanks between the tokens of a text: space, tab, CR and LF.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of the hexadecimal digit C, in either letter case; -1 for any
+// other byte.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // "1 file", "2 files": N with the noun that fits it.
 std::string Plural(size_t n, std::string_view one, std::string_view many);
 

@@ -1,5 +1,7 @@
 #include "formpass/strings_parser.h"
 
+#include "base/text.h"
+
 namespace orv {
 
 std::string TStringsParser::First() {

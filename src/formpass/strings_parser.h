@@ -59,9 +59,6 @@ class TStringsParser {
   int32_t Pos() const { return FPos; }
   int32_t LineCount() const { return static_cast<int32_t>(FLines->size()); }
 
-  // Tab, line feed, carriage return and space.
-  static bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
  private:
   bool IsDelimiter(char c) const { return FDelimiters.find(c) != std::string::npos; }
   const std::string& CurrentLine() const { return (*FLines)[static_cast<size_t>(FLine)]; }

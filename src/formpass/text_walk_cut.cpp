@@ -3,6 +3,7 @@
 #include "base/text_lines.h"
 #include "base/convert.h"
 #include "base/errors.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -14,7 +15,7 @@ bool AtLangPropsProperty(const TStringsParser& parser, const std::vector<std::st
   if (parser.TokenView() != kLangProps) return false;
   const std::string& line = lines[static_cast<size_t>(parser.Line())];
   for (int32_t i = 1; i < parser.TokenStart(); ++i) {
-    if (!TStringsParser::IsBlank(line[static_cast<size_t>(i - 1)])) return false;
+    if (!IsBlank(line[static_cast<size_t>(i - 1)])) return false;
   }
   TStringsParser ahead = parser;
   if (ahead.Next() != "=" || ahead.Line() != parser.Line()) return false;

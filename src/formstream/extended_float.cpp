@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/text.h"
 #include "formstream/big_integer.h"
 
 namespace orv {
@@ -223,10 +224,10 @@ bool ScanDecimal(std::string_view text, TDecimal& value) {
       if (!fraction) ++value.Exponent;
     }
   };
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') addDigit(text[i++], false);
+  while (i < text.size() && IsDigit(text[i])) addDigit(text[i++], false);
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') addDigit(text[i++], true);
+    while (i < text.size() && IsDigit(text[i])) addDigit(text[i++], true);
   }
   if (!anyDigit) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -235,7 +236,7 @@ bool ScanDecimal(std::string_view text, TDecimal& value) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     if (i == text.size()) return false;
     int64_t exponent = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    for (; i < text.size() && IsDigit(text[i]); ++i)
       exponent = std::min(exponent * 10 + (text[i] - '0'), kMaxExponent);
     value.Exponent += negative ? -exponent : exponent;
   }

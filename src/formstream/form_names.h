@@ -9,6 +9,13 @@
 
 namespace orv {
 
+// The words that begin an object in the text form (in any letter case when
+// read): a plain object, one inherited from an ancestor form, and a frame
+// placed inline.
+constexpr std::string_view kObjectWord = "object";
+constexpr std::string_view kInheritedWord = "inherited";
+constexpr std::string_view kInlineWord = "inline";
+
 inline bool IsIdentStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }

@@ -19,22 +19,11 @@ EParserError::EParserError(int32_t line, int32_t column, std::string detail)
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
+// The value of every byte as a hexadecimal digit, or -1: binary data is
+// read two digits at a time, and a table is quicker there than tests.
 constexpr std::array<int8_t, 256> kHexValue = [] {
   std::array<int8_t, 256> table{};
-  for (auto& value : table) value = -1;
-  for (int i = 0; i < 10; ++i) table[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
-  for (int i = 0; i < 6; ++i) {
-    table[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
-    table[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
-  }
+  for (size_t c = 0; c < table.size(); ++c) table[c] = static_cast<int8_t>(HexDigitValue(static_cast<char>(c)));
   return table;
 }();
 
@@ -114,11 +103,10 @@ class TFormTextParser {
   std::string_view KeywordHere() const {
     std::string_view ident = IdentAt(FPos);
     size_t next = FPos + ident.size();
-    while (next < FText.size() &&
-           (FText[next] == ' ' || FText[next] == '\t' || FText[next] == '\r' || FText[next] == '\n'))
-      ++next;
+    while (next < FText.size() && IsBlank(FText[next])) ++next;
     if (next < FText.size() && FText[next] == '=') return {};
-    for (std::string_view keyword : {"end", "object", "inherited", "inline", "item"})
+    for (std::string_view keyword : {std::string_view("end"), kObjectWord, kInheritedWord, kInlineWord,
+                                     std::string_view("item")})
       if (SameTextAscii(ident, keyword)) return keyword;
     return {};
   }
@@ -135,11 +123,11 @@ class TFormTextParser {
     SkipSpace();
     TObjectHeader header;
     std::string_view keyword = KeywordHere();
-    if (keyword == "inherited")
+    if (keyword == kInheritedWord)
       header.Flags = kObjectInherited;
-    else if (keyword == "inline")
+    else if (keyword == kInlineWord)
       header.Flags = kObjectInline;
-    else if (keyword != "object")
+    else if (keyword != kObjectWord)
       Error("'object', 'inherited' or 'inline' expected");
     Enter();
     FPos += keyword.size();
@@ -172,7 +160,7 @@ class TFormTextParser {
         FPos += next.size();
         break;
       }
-      if (next != "object" && next != "inherited" && next != "inline") Error("'end' expected");
+      if (next != kObjectWord && next != kInheritedWord && next != kInlineWord) Error("'end' expected");
       ParseObject();
     }
     FHandler.EndObject();
@@ -298,8 +286,8 @@ class TFormTextParser {
         ++FPos;
         break;
       }
-      if (HexDigit(c) < 0) Error(AtEnd() ? "'}' expected" : "a hex digit expected");
-      if (HexDigit(FPos + 1 < FText.size() ? FText[FPos + 1] : '\0') < 0) {
+      if (HexDigitValue(c) < 0) Error(AtEnd() ? "'}' expected" : "a hex digit expected");
+      if (HexDigitValue(FPos + 1 < FText.size() ? FText[FPos + 1] : '\0') < 0) {
         ++FPos;
         Error("a second hex digit expected");
       }
@@ -406,7 +394,7 @@ class TFormTextParser {
     ++FPos;
     uint64_t value = 0;
     const size_t digits = FPos;
-    for (int digit; (digit = HexDigit(Peek())) >= 0; ++FPos) {
+    for (int digit; (digit = HexDigitValue(Peek())) >= 0; ++FPos) {
       if (value >> 60 != 0) ErrorAt(start, "integer out of range");
       value = value * 16 + static_cast<uint64_t>(digit);
     }
@@ -540,7 +528,7 @@ class TFormTextParser {
     const size_t digits = FPos;
     if (Peek() == '$') {
       ++FPos;
-      for (int digit; (digit = HexDigit(Peek())) >= 0 && code <= 0xFFFF; ++FPos)
+      for (int digit; (digit = HexDigitValue(Peek())) >= 0 && code <= 0xFFFF; ++FPos)
         code = code * 16 + static_cast<uint32_t>(digit);
       if (FPos == digits + 1) Error("a hex digit expected");
     } else {

@@ -61,11 +61,12 @@ void TFormTextWriter::BeginObject(const TObjectHeader& header) {
     CannotKeep("an object both inherited and inline");
   Spaces(FObjectIndent);
   if ((header.Flags & kObjectInline) != 0)
-    FOut.append("inline ");
+    FOut.append(kInlineWord);
   else if ((header.Flags & kObjectInherited) != 0)
-    FOut.append("inherited ");
+    FOut.append(kInheritedWord);
   else
-    FOut.append("object ");
+    FOut.append(kObjectWord);
+  FOut.push_back(' ');
   if (!header.Name.empty()) {
     FOut.append(header.Name);
     FOut.append(": ");

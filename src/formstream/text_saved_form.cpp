@@ -5,12 +5,11 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "formstream/form_names.h"
 
 namespace orv {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view AsView(TByteSpan bytes) {
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -32,7 +31,8 @@ bool IsTextFormFile(TByteSpan bytes) {
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   const size_t first = std::find_if_not(text.begin(), text.end(), IsBlank) - text.begin();
   text.remove_prefix(first);
-  return BeginsWithWord(text, "object") || BeginsWithWord(text, "inherited") || BeginsWithWord(text, "inline");
+  return BeginsWithWord(text, kObjectWord) || BeginsWithWord(text, kInheritedWord) ||
+         BeginsWithWord(text, kInlineWord);
 }
 
 TTextFormFile SplitTextFormFile(TByteSpan bytes) {

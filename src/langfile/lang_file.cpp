@@ -6,6 +6,7 @@
 
 #include "langfile/lang_layout.h"
 #include "base/errors.h"
+#include "base/text.h"
 #include "os/files.h"
 #include "os/paths.h"
 
@@ -44,10 +45,6 @@ bool GetChar(TByteReader& reader, char& value) {
   if (!reader.GetU8(byte)) return false;
   value = static_cast<char>(byte);
   return true;
-}
-
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace

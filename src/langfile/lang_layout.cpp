@@ -1,12 +1,8 @@
 #include "langfile/lang_layout.h"
 
+#include "base/text.h"
+
 namespace orv {
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 TLangLayout LangLayoutOf(TByteSpan bytes) {
   if (bytes.size() < kLangSignature.size() + kLangVersionSize) return TLangLayout::Old;
