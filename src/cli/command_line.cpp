@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "run/error_text.h"
-#include "cli/inspect_commands.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/run_report_json.h"
 #include "winlocale/code_page.h"
@@ -18,86 +18,6 @@
 namespace orv {
 
 namespace {
-
-// The help text: the usage lines (help2man takes the first after "Usage:"
-// and those after "  or:" as the synopsis), what the program does, its
-// options, its commands and its exit statuses.
-constexpr const char* kDescription =
-    "Upgrades a project from version 1.1 to version 2.0 of the Orvell multi-language\n"
-    "pack: cuts the LangProps bindings out of every form file (*.dfm) of the source\n"
-    "directory and rewrites every language file (*.lng) of the language directory in\n"
-    "the 2.00 layout with those bindings. Every file is read and checked before the\n"
-    "first one is written; when one would fail, nothing is written.\n"
-    "\n"
-    "Options:\n"
-    "      --source=DIR      the project's source directory, where the form files\n"
-    "                        lie; given more than once, the form files of each\n"
-    "                        directory in the order given\n"
-    "  -r, --recursive       take the form files of every subdirectory of a source\n"
-    "                        directory too (links to directories are not followed)\n"
-    "      --lang=DIR        the directory where the language files lie\n"
-    "  -n, --dry-run         check every file and print what would change; write\n"
-    "                        nothing\n"
-    "      --backup-dir=DIR  copy every file to be rewritten into DIR first, under\n"
-    "                        its own name (NAME.~1~, ... when that would overwrite\n"
-    "                        another file); --backup=DIR is the same\n"
-    "  -q, --quiet           print errors and the summary line only\n"
-    "      --json            print the report as one JSON object for programs: the\n"
-    "                        files, their bindings, what changes, what is left\n"
-    "                        alone and why, the backups\n"
-    "  -h, --help            show this text\n"
-    "  -V, --version         show the version and what the program converts\n"
-    "\n"
-    "A long option may be shortened while it stays unique; -- ends the options.\n";
-
-constexpr const char* kExitStatus =
-    "\n"
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  the run or the command failed, with nothing written, or a write error\n"
-    "  2  a usage error\n"
-    "A run that Ctrl+C, SIGTERM or SIGHUP stopped ends by that signal after its\n"
-    "message, with every file as it was or, once its renames had begun, with\n"
-    "every file written.\n";
-
-std::string HelpText() {
-  std::string text = "Usage: orvconv --source DIR --lang DIR [OPTION]...\n";
-  for (const TInspectionCommand& command : InspectionCommands())
-    text += std::string("  or:  orvconv ") + command.Name + " " + command.Operands + "\n";
-  text += "  or:  orvconv help [COMMAND]\n";
-  text += kDescription;
-  text += "\nCommands:\n";
-  for (const TInspectionCommand& command : InspectionCommands()) {
-    std::string name = command.Name;
-    name.resize(20, ' ');
-    text += "  " + name + command.Summary + "\n";
-  }
-  text += "  help [COMMAND]      show this text, or the help of COMMAND\n";
-  text += "'orvconv COMMAND --help' shows the help of COMMAND too.\n";
-  return text + kExitStatus;
-}
-
-// The program and package with the version (the project's, from CMake),
-// and what the program converts.
-std::string VersionText() {
-  return std::string("orvconv (ORV convertor) ") + ORV_VERSION +
-         "\nUpgrades projects of the Orvell multi-language pack from version 1.1 to 2.0.\n";
-}
-
-// orvconv help [COMMAND]: the help text, or that of COMMAND.
-int RunHelpCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  TParsedArgs parsed;
-  if (const auto error = ParseOptions(args, {}, parsed)) return UsageError(*error + " for help", err);
-  if (parsed.Operands.size() > 1) return UsageError("too many commands for help", err);
-  if (parsed.Operands.empty() || parsed.Operands[0] == "help") {
-    out << HelpText();
-    return kExitSuccess;
-  }
-  const auto help = InspectionCommandHelp(parsed.Operands[0]);
-  if (!help) return UsageError("unknown command '" + parsed.Operands[0] + "'", err);
-  out << *help;
-  return kExitSuccess;
-}
 
 struct TOptions {
   std::vector<std::string> SourceDirs;  // in the order given
@@ -219,12 +139,12 @@ void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream
 // Runs the command line; RunCommandLine checks what it printed.
 int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  if (IsInspectionCommand(args)) return RunInspectionCommand(args, in, out, err);
-  if (!args.empty() && args[0] == "help") return RunHelpCommand(args, out, err);
+  if (const TCommand* command = args.empty() ? nullptr : FindCommand(args[0]))
+    return command->Run(TCommandCall{*command, args, runner, in, out, err});
   TOptions options;
   if (const auto error = ParseArgs(args, options)) return UsageError(*error, err);
   if (options.Help) {
-    out << HelpText();
+    out << ProgramHelp();
     return kExitSuccess;
   }
   if (options.Version) {
@@ -267,17 +187,6 @@ int CheckOutput(int status, std::ostream& out, std::ostream& err) {
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
                    std::ostream& err) {
   return CheckOutput(RunCommand(args, runner, in, out, err), out, err);
-}
-
-int UsageError(const std::string& error, std::ostream& err) {
-  err << "orvconv: " << error << "\nTry 'orvconv --help' for more information.\n";
-  return kExitUsage;
-}
-
-int Failed(const std::exception& error, std::ostream& out, std::ostream& err) {
-  out.flush();
-  err << "orvconv: " << ErrorMessageText(error.what()) << '\n';
-  return kExitRunFailed;
 }
 
 }  // namespace orv

@@ -4,7 +4,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "run/error_text.h"
 #include "cli/form_text_commands.h"
 #include "cli/lang_dump.h"
@@ -18,52 +19,8 @@ namespace orv {
 
 namespace {
 
-constexpr TInspectionCommand kCommands[] = {
-    {"dump", "[--json] FILE", "show a language file of any layout, as text or JSON"},
-    {"form2text", "FILE [OUT]", "write the text form of a binary form file"},
-    {"text2form", "FILE [OUT]", "turn a form text into a binary form file"},
-};
-
-// What each command does, after its usage line.
-constexpr const char* kDumpHelp =
-    "Prints the language file FILE, of any layout (the old one of pack 1.1, 1.50\n"
-    "or 2.00): the layout, the header fields, the fonts, the string block, the\n"
-    "property groups with their bindings and the identifiers with their texts.\n"
-    "Texts are decoded from the system's ANSI code page into UTF-8. A FILE of -\n"
-    "is standard input. Nothing is written.\n"
-    "\n"
-    "Options:\n"
-    "      --json    print one JSON object for programs instead\n"
-    "  -h, --help    show this text\n";
-
-constexpr const char* kFormToTextHelp =
-    "Writes the text form of the binary form file FILE (CR LF line breaks, ANSI)\n"
-    "to OUT, or to standard output without OUT or for an OUT of -. A FILE of -\n"
-    "is standard input. OUT is replaced in one step: a failure leaves it as it\n"
-    "was.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help    show this text\n";
-
-constexpr const char* kTextToFormHelp =
-    "Turns the form text FILE (ANSI or UTF-8, with or without a byte-order mark)\n"
-    "into a binary form file, written to OUT, or over FILE itself without OUT.\n"
-    "A FILE of - is standard input, an OUT of - (or no OUT after a FILE of -)\n"
-    "standard output. The file is replaced in one step: a failure leaves it as\n"
-    "it was.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help    show this text\n";
-
 constexpr TOptionRule kDumpOptions[] = {{"json", 0, nullptr}, {"help", 'h', nullptr}};
 constexpr TOptionRule kFileOptions[] = {{"help", 'h', nullptr}};
-
-const TInspectionCommand* FindCommand(std::string_view name) {
-  for (const TInspectionCommand& command : kCommands) {
-    if (name == command.Name) return &command;
-  }
-  return nullptr;
-}
 
 // The file name that stands for standard input or standard output.
 constexpr const char* kStandardStream = "-";
@@ -123,18 +80,11 @@ int RunOnFiles(const std::string& command, const std::vector<std::string>& files
 
 }  // namespace
 
-std::span<const TInspectionCommand> InspectionCommands() { return kCommands; }
-
-std::optional<std::string> InspectionCommandHelp(const std::string& name) {
-  const TInspectionCommand* command = FindCommand(name);
-  if (!command) return std::nullopt;
-  const std::string_view text = name == "dump" ? kDumpHelp : name == "form2text" ? kFormToTextHelp : kTextToFormHelp;
-  return std::string("Usage: orvconv ") + command->Name + " " + command->Operands + "\n" + std::string(text);
-}
-
-bool IsInspectionCommand(const std::vector<std::string>& args) { return !args.empty() && FindCommand(args[0]); }
-
-int RunInspectionCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunInspectionCommand(const TCommandCall& call) {
+  const std::vector<std::string>& args = call.Args;
+  std::istream& in = call.In;
+  std::ostream& out = call.Out;
+  std::ostream& err = call.Err;
   const std::string& command = args.at(0);
   TParsedArgs parsed;
   const bool dump = command == "dump";
@@ -144,7 +94,7 @@ int RunInspectionCommand(const std::vector<std::string>& args, std::istream& in,
   bool json = false;
   for (const TGivenOption& given : parsed.Options) {
     if (std::string_view(given.Rule->Name) == "help") {
-      out << *InspectionCommandHelp(command);
+      out << CommandHelp(call.Command);
       return kExitSuccess;
     }
     json = true;
