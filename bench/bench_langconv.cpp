@@ -127,7 +127,7 @@ void BM_FilePropTable(benchmark::State& state) {
   }
   const TCollationScope collation;
   for (auto _ : state) {
-    TzLangProps table = TzLangConv::FilePropTable(props);
+    TzLangProps table = FileOldProps(props);
     benchmark::DoNotOptimize(&table);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * nameBytes));

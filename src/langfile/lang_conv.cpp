@@ -25,6 +25,22 @@ std::pair<std::string, std::string> SplitPropName(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident) {
+  const auto [group, rest] = SplitPropName(name);
+  table.AddProp(group, rest, ident);
+}
+
+TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props) {
+  const TCollationScope collation;
+  TzLangProps table;
+  for (const TzOldLangProp& prop : props) FileOldProp(table, prop.Name, prop.Ident);
+  return table;
+}
+
+std::string AlreadyConvertedText(const std::string& fileName, TByteSpan bytes) {
+  return fileName + " is already in the " + std::string(LangVersionOf(bytes)) + " layout";
+}
+
 TzLangConv::TzLangConv(const std::string& fileName, TDeferLoad) : TzLangFileEdit(fileName, TDeferLoad{}) {}
 
 TzLangConv::TzLangConv(const std::string& fileName) : TzLangFileEdit(fileName, TDeferLoad{}) { Load(); }
@@ -49,9 +65,7 @@ void TzLangConv::Load() {
 }
 
 void TzLangConv::CheckOld(TByteSpan bytes) const {
-  if (LangLayoutOf(bytes) == TLangLayout::Old) return;
-  const TByteSpan version = bytes.subspan(kLangSignature.size(), kLangVersionSize);
-  throw EAlreadyConverted(FFileName, std::string(version.begin(), version.end()));
+  if (LangLayoutOf(bytes) != TLangLayout::Old) throw EAlreadyConverted(FFileName, bytes);
 }
 
 void TzLangConv::ReadOld(TByteSpan bytes) {
@@ -105,35 +119,25 @@ void TzLangConv::AddOldProp(const std::string& name, uint16_t ident) {
   FOldProps.push_back(TzOldLangProp{ident, name});
 }
 
-void TzLangConv::BuildModel() {
+void TzLangConv::BuildModel(const TzLangProps& props) {
   ClearContents();
   std::vector<TzIdentRec> records;
   records.reserve(FOldIdents.size());
   for (const TzOldIdent& entry : FOldIdents) records.push_back(TzIdentRec{entry.Ident, 0, entry.GetText(), 0});
   AddIdents(std::move(records));
-  FProps = FPropTable ? *FPropTable : FilePropTable(FOldProps);
+  FProps = props;
   CaptureFormatSettings();
 }
 
-TzLangProps TzLangConv::FilePropTable(const std::vector<TzOldLangProp>& props) {
-  const TCollationScope collation;
-  TzLangProps table;
-  for (const TzOldLangProp& prop : props) FileOldProp(table, prop.Name, prop.Ident);
-  return table;
-}
-
-void TzLangConv::FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident) {
-  const auto [group, rest] = SplitPropName(name);
-  table.AddProp(group, rest, ident);
-}
-
 void TzLangConv::Convert() {
-  BuildModel();
+  BuildModel(FileOldProps(FOldProps));
   Save();
 }
 
-TBytes TzLangConv::ConvertToBytes() {
-  BuildModel();
+TBytes TzLangConv::ConvertToBytes() { return ConvertToBytes(FileOldProps(FOldProps)); }
+
+TBytes TzLangConv::ConvertToBytes(const TzLangProps& props) {
+  BuildModel(props);
   return SaveToBytes();
 }
 

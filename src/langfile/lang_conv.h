@@ -20,13 +20,16 @@
 // end of the pool without its zero byte, and an empty pool under a table with
 // entries. A file that begins like the 2.00 or 1.50 layout ("LF" and a
 // version digit "." digit digit) is not read as old at all: EAlreadyConverted
-// says so and the file is left as it is.
+// says so and the file is left as it is. A caller that has the bytes asks
+// LangLayoutOf (lang_layout.h) first and constructs a converter only on a
+// file in the old layout.
 //
 // A converter is used in this order: construct it on the file (which reads
-// it), AddOldProp once per collected binding, Convert once.
+// it), AddOldProp once per collected binding, Convert once. A caller that
+// gives many files the same bindings files them into a property table once
+// (FileOldProp) and converts each file with that table (ConvertToBytes).
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,12 +40,18 @@
 
 namespace orv {
 
+// "<file name> is already in the <version> layout": what is said of the file
+// FileName whose Bytes begin like the 2.00 or 1.50 layout, which is not read
+// as old.
+std::string AlreadyConvertedText(const std::string& fileName, TByteSpan bytes);
+
 // Raised by TzLangConv's construction for a file that is already in the 2.00
-// or 1.50 layout. The file is not touched.
+// or 1.50 layout, with AlreadyConvertedText as its message. The file is not
+// touched.
 class EAlreadyConverted : public Exception {
  public:
-  EAlreadyConverted(const std::string& fileName, const std::string& version)
-      : Exception(fileName + " is already in the " + version + " layout") {}
+  EAlreadyConverted(const std::string& fileName, TByteSpan bytes)
+      : Exception(AlreadyConvertedText(fileName, bytes)) {}
 };
 
 class TzLangConv;
@@ -67,6 +76,15 @@ struct TzOldLangProp {
 // the rest behind it. Without a dot the group is empty and the rest is Name.
 std::pair<std::string, std::string> SplitPropName(const std::string& name);
 
+// Files one collected binding into Table: Name split at its first "."
+// (SplitPropName) into the group, the form, and the property within it,
+// bound to Ident. Convert files the bindings of AddOldProp so, one after
+// another. Many in a row are best filed within one collation scope
+// (winlocale/collation.h).
+void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident);
+// The table that filing Props in turn makes, within one collation scope.
+TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props);
+
 class TzLangConv : public TzLangFileEdit {
  public:
   // Reads the file in the old layout (a missing file is created empty).
@@ -79,23 +97,18 @@ class TzLangConv : public TzLangFileEdit {
 
   // Appends one binding, as it comes.
   void AddOldProp(const std::string& name, uint16_t ident);
-  // The bindings filed into a property table as Convert files them: each
-  // name split at its first "." into group and property, in turn.
-  static TzLangProps FilePropTable(const std::vector<TzOldLangProp>& props);
-  // Files one binding into Table as FilePropTable does. Many in a row are
-  // best filed within one collation scope (platform/collation.h).
-  static void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident);
-  // Convert and ConvertToBytes take Table as the property table instead of
-  // filing the bindings of AddOldProp. A run gives every language file the
-  // same bindings: it files them once and hands the table to each.
-  void UsePropTable(std::shared_ptr<const TzLangProps> table) { FPropTable = std::move(table); }
-  // Fills the 2.00 model from the old table and the bindings, captures the
-  // locale format settings and saves the file over itself, atomically.
+  // Fills the 2.00 model from the old table and the bindings of AddOldProp
+  // (FileOldProps), captures the locale format settings and saves the file
+  // over itself, atomically.
   void Convert();
   // The bytes Convert would write, with the model filled the same way;
   // nothing is written. Raises what saving would raise for the limits of the
   // layout.
   TBytes ConvertToBytes();
+  // The same with Props as the property table, in place of the bindings of
+  // AddOldProp: a run gives every language file the same bindings, filed
+  // once.
+  TBytes ConvertToBytes(const TzLangProps& props);
 
   int32_t OldIdentCount() const { return static_cast<int32_t>(FOldIdents.size()); }
   int32_t OldPropCount() const { return static_cast<int32_t>(FOldProps.size()); }
@@ -118,12 +131,11 @@ class TzLangConv : public TzLangFileEdit {
   // Raises EAlreadyConverted when Bytes begin like the 2.00 or 1.50 layout.
   void CheckOld(TByteSpan bytes) const;
   void ReadOld(TByteSpan bytes);
-  void BuildModel();
+  void BuildModel(const TzLangProps& props);
 
   std::vector<TzOldIdent> FOldIdents;
   TBytes FOldText;
   std::vector<TzOldLangProp> FOldProps;
-  std::shared_ptr<const TzLangProps> FPropTable;
   TBytes FFileBytes;
 };
 

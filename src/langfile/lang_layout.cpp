@@ -14,6 +14,11 @@ TLangLayout LangLayoutOf(TByteSpan bytes) {
   return version == kLangVersion150 ? TLangLayout::Version150 : TLangLayout::Version200;
 }
 
+std::string_view LangVersionOf(TByteSpan bytes) {
+  if (LangLayoutOf(bytes) == TLangLayout::Old) return std::string_view();
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + kLangSignature.size(), kLangVersionSize);
+}
+
 int32_t OffsetSizeOf(std::string_view version) {
   return version == kLangVersion150 ? kLangOffsetSize150 : kLangOffsetSize200;
 }

@@ -47,6 +47,11 @@ enum class TLangLayout {
 // anything else, a file shorter than the 6 bytes included, is the old layout.
 TLangLayout LangLayoutOf(TByteSpan bytes);
 
+// The version characters of a file that LangLayoutOf finds in the 2.00 or
+// 1.50 layout ("2.00", "1.50", or another version read as 2.00); empty for
+// the old layout.
+std::string_view LangVersionOf(TByteSpan bytes);
+
 // The width of the identifier offsets of a version: 2 bytes for "1.50", 4
 // for any other.
 int32_t OffsetSizeOf(std::string_view version);

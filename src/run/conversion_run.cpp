@@ -128,30 +128,37 @@ struct TConvertedLang {
   std::exception_ptr Error;
 };
 
-// A file already in a newer layout. One in the 2.00 layout receives the
-// bindings of Table that it lacks and keeps everything else; it is left
-// alone when it holds them all already. One in the 1.50 layout is left
-// alone: its layout has no place for them.
-void AddBindingsToLang(TConvertedLang& lang, TBytes read, const TzLangProps& table, const std::string& reason) {
-  lang.LeftAlone = true;
-  lang.Reason = reason;
-  if (LangLayoutOf(read) != TLangLayout::Version200) return;
+// A file in the old layout, converted into the 2.00 layout with the
+// bindings of Table.
+void ConvertOldLang(TConvertedLang& lang, const std::string& target, TBytes read, const TzLangProps& table) {
+  lang.Converted = TzLangConv(target, read).ConvertToBytes(table);
+  lang.Target = target;
+  lang.Read = std::move(read);
+  lang.HoldsBindings = true;
+}
 
-  TzLangFileEdit file(lang.Held.FileName(), read);
+// A file in the 2.00 layout receives the bindings of Table that it lacks and
+// keeps everything else; it is left alone when it holds them all already.
+void AddBindingsToLang(TConvertedLang& lang, const std::string& target, TBytes read, const TzLangProps& table) {
+  TzLangFileEdit file(target, read);
   lang.HoldsBindings = true;
   lang.BindingsAdded = file.AddProps(table);
   if (lang.BindingsAdded == 0) {
+    lang.LeftAlone = true;
+    lang.Reason = AlreadyConvertedText(target, read);
     if (table.PropCount() > 0) lang.Reason += " and holds every binding of the run";
     return;
   }
-  lang.LeftAlone = false;
-  lang.Reason.clear();
   lang.Target = file.FileName();
   lang.Read = std::move(read);
   lang.Converted = file.SaveToBytes();
 }
 
-TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr<const TzLangProps>& table) {
+// What becomes of a language file depends on its layout: one in the old
+// layout is converted, one in the 2.00 layout receives the bindings it
+// lacks, and one in the 1.50 layout is left alone, as its layout has no
+// place for them.
+TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& table) {
   TConvertedLang lang;
   try {
     const std::string target = ExpandLangFileName(fileName);
@@ -163,15 +170,17 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const std::shared_ptr
       throw EFCreateError(target, e.Detail());
     }
     TBytes read = lang.Held.Read();
-    try {
-      TzLangConv converter(target, read);
-      converter.UsePropTable(table);
-      lang.Converted = converter.ConvertToBytes();
-      lang.Target = converter.FileName();
-      lang.Read = std::move(read);
-      lang.HoldsBindings = true;
-    } catch (const EAlreadyConverted& e) {
-      AddBindingsToLang(lang, std::move(read), *table, e.Message());
+    switch (LangLayoutOf(read)) {
+      case TLangLayout::Old:
+        ConvertOldLang(lang, target, std::move(read), table);
+        break;
+      case TLangLayout::Version200:
+        AddBindingsToLang(lang, target, std::move(read), table);
+        break;
+      case TLangLayout::Version150:
+        lang.LeftAlone = true;
+        lang.Reason = AlreadyConvertedText(target, read);
+        break;
     }
   } catch (...) {
     lang.Error = NameFileInError({fileName, ExpandLangFileName(fileName)});
@@ -189,7 +198,7 @@ TzLangProps FileBindings(const std::vector<std::shared_ptr<const TFormBindings>>
   TzLangProps table;
   const auto file = [&](const std::shared_ptr<const TFormBindings>& entries) {
     for (size_t i = 0; entries && i < entries->Count(); ++i)
-      TzLangConv::FileOldProp(table, std::string(entries->Name(i)), static_cast<uint16_t>(entries->Ident(i)));
+      FileOldProp(table, std::string(entries->Name(i)), static_cast<uint16_t>(entries->Ident(i)));
   };
   for (const auto& entries : earlier) file(entries);
   for (const TFormFileReport& form : forms) file(form.Entries);
@@ -255,8 +264,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
   // Every language file is given the same bindings, those of earlier runs
   // and of this one: they are filed into a property table once.
-  std::shared_ptr<const TzLangProps> table;
-  if (!files.LangFiles.empty()) table = std::make_shared<const TzLangProps>(FileBindings(FPropList, report.FormFiles));
+  const TzLangProps table = files.LangFiles.empty() ? TzLangProps() : FileBindings(FPropList, report.FormFiles);
   size_t receiving = 0;  // language files that hold the bindings once the run is done
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),
                                      [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });

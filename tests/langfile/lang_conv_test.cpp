@@ -378,8 +378,7 @@ TEST(LangConvTest, APropTableFiledOnceGivesTheSameFile) {
   TzLangConv oneByOne("Mixed.lng", original);
   for (const TzOldLangProp& prop : props) oneByOne.AddOldProp(prop.Name, prop.Ident);
   TzLangConv shared("Mixed.lng", original);
-  shared.UsePropTable(std::make_shared<const TzLangProps>(TzLangConv::FilePropTable(props)));
-  EXPECT_EQ(shared.ConvertToBytes(), oneByOne.ConvertToBytes());
+  EXPECT_EQ(shared.ConvertToBytes(FileOldProps(props)), oneByOne.ConvertToBytes());
   EXPECT_EQ(shared.FileBytes(), original);
 }
 
