@@ -29,7 +29,7 @@ constexpr const char* kStandardStream = "-";
 TBytes ReadInput(const std::string& file, std::istream& in) {
   if (file != kStandardStream) return ReadFileWhole(file);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw EReadError("Cannot read standard input");
+  if (in.bad()) throw EReadError("standard input", std::string(), "Cannot read standard input");
   return TBytes(bytes.begin(), bytes.end());
 }
 
@@ -57,7 +57,7 @@ std::string ReadAndConvert(const std::string& command, const std::string& file, 
     const TBytes form = TextFormToFormFile(input, AnsiCodePage());
     return std::string(form.begin(), form.end());
   } catch (...) {
-    std::rethrow_exception(NameFileInError({name, std::string(), command == "text2form"}));
+    std::rethrow_exception(NameFileInError(std::current_exception(), name, command == "text2form"));
   }
 }
 

@@ -11,10 +11,13 @@
 
 namespace orv {
 
-EParserError::EParserError(int32_t line, int32_t column, std::string detail)
-    : Exception("Syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + detail),
-      FDetail(std::move(detail)) {
-  SetPlace(line, column);
+EParserError::EParserError(int32_t line, int32_t column, std::string detail) : Exception(std::move(detail)) {
+  SetPlace(line, column);  // composes the message in this class's words
+}
+
+std::string EParserError::Text(bool placeShown) const {
+  if (placeShown) return "Syntax error: " + Detail();
+  return "Syntax error at line " + std::to_string(Line()) + ", column " + std::to_string(Column()) + ": " + Detail();
 }
 
 namespace {

@@ -24,14 +24,14 @@ namespace orv {
 
 // A form text that cannot be read: "Syntax error at line 12, column 3:
 // <what is wrong>". The line and column are its place (Exception::Line);
-// Detail is what is wrong.
+// Detail is what is wrong. Where the file's name and the place stand before
+// it, it reads "Syntax error: <what is wrong>".
 class EParserError : public Exception {
  public:
   EParserError(int32_t line, int32_t column, std::string detail);
-  const std::string& Detail() const noexcept { return FDetail; }
 
- private:
-  std::string FDetail;
+ protected:
+  std::string Text(bool placeShown) const override;
 };
 
 void ParseFormText(std::string_view text, TFormHandler& handler);

@@ -37,9 +37,20 @@ TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props) {
   return table;
 }
 
-std::string AlreadyConvertedText(const std::string& fileName, TByteSpan bytes) {
-  return fileName + " is already in the " + std::string(LangVersionOf(bytes)) + " layout";
+namespace {
+
+std::string NewerLayoutText(TByteSpan bytes) {
+  return "is already in the " + std::string(LangVersionOf(bytes)) + " layout";
 }
+
+}  // namespace
+
+std::string AlreadyConvertedText(const std::string& fileName, TByteSpan bytes) {
+  return fileName + " " + NewerLayoutText(bytes);
+}
+
+EAlreadyConverted::EAlreadyConverted(const std::string& fileName, TByteSpan bytes)
+    : Exception(fileName, NewerLayoutText(bytes), AlreadyConvertedText(fileName, bytes)) {}
 
 TzLangConv::TzLangConv(const std::string& fileName, TDeferLoad) : TzLangFileEdit(fileName, TDeferLoad{}) {}
 

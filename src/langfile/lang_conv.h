@@ -50,8 +50,7 @@ std::string AlreadyConvertedText(const std::string& fileName, TByteSpan bytes);
 // touched.
 class EAlreadyConverted : public Exception {
  public:
-  EAlreadyConverted(const std::string& fileName, TByteSpan bytes)
-      : Exception(AlreadyConvertedText(fileName, bytes)) {}
+  EAlreadyConverted(const std::string& fileName, TByteSpan bytes);
 };
 
 class TzLangConv;

@@ -87,7 +87,7 @@ void TzLangFile::Damaged(std::string_view what, const std::string& detail) const
   message += ' ';
   message += detail;
   if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-  throw EReadError(message);
+  throw EReadError(FFileName, std::string(what) + ' ' + detail, message);
 }
 
 void TzLangFile::Load() {

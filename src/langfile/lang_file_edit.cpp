@@ -165,7 +165,7 @@ void TzLangFileEdit::CaptureFormatSettings() {
 // Writing
 
 void TzLangFileEdit::TooLarge(const std::string& detail) const {
-  throw Exception("Cannot save " + FFileName + ": " + detail);
+  throw Exception(FFileName, detail, "Cannot save " + FFileName + ": " + detail);
 }
 
 void TzLangFileEdit::CheckCount(size_t count, const std::string& what) const {

@@ -95,7 +95,7 @@ size_t ReadSome(int fd, uint8_t* into, size_t n, const std::string& fileName) {
   for (;;) {
     const ssize_t got = ::read(fd, into, n);
     if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) throw EReadError("Cannot read file " + fileName + ": " + std::strerror(errno));
+    if (errno != EINTR) throw EReadError::CannotRead(fileName, std::strerror(errno));
   }
 }
 
@@ -386,10 +386,10 @@ TStamp StampOf(const struct stat& st) {
 
 TBytes THeldFile::Read() {
   const int fd = static_cast<int>(FHandle);
-  if (::lseek(fd, 0, SEEK_SET) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
+  if (::lseek(fd, 0, SEEK_SET) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   TBytes bytes = ReadAll(fd, FFileName);
   struct stat st;
-  if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
+  if (::fstat(fd, &st) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   FRead = StampOf<TStamp>(st);
   return bytes;
 }
@@ -404,7 +404,7 @@ constexpr off_t kMappedFrom = 64 * 1024;
 TFileBytes THeldFile::Map() {
   const int fd = static_cast<int>(FHandle);
   struct stat st;
-  if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file " + FFileName + ": " + std::strerror(errno));
+  if (::fstat(fd, &st) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   // A small file costs less to copy than to map and unmap.
   const std::optional<TMappedFile> mapped =
       st.st_size >= kMappedFrom ? MapFileGuarded(fd, static_cast<size_t>(st.st_size)) : std::nullopt;

@@ -106,7 +106,7 @@ TBytes ReadAll(HANDLE file, const std::string& fileName) {
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
-      throw EReadError("Cannot read file " + fileName + ": " + LastErrorText());
+      throw EReadError::CannotRead(fileName, LastErrorText());
     }
     if (read == 0) break;
     AppendBytes(bytes, chunk, read);
@@ -301,11 +301,9 @@ TBytes THeldFile::Read() {
   const HANDLE file = reinterpret_cast<HANDLE>(FHandle);
   LARGE_INTEGER start{};
   BY_HANDLE_FILE_INFORMATION info;
-  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
-    throw EReadError("Cannot read file " + FFileName + ": " + LastErrorText());
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) throw EReadError::CannotRead(FFileName, LastErrorText());
   TBytes bytes = ReadAll(file, FFileName);
-  if (!GetFileInformationByHandle(file, &info))
-    throw EReadError("Cannot read file " + FFileName + ": " + LastErrorText());
+  if (!GetFileInformationByHandle(file, &info)) throw EReadError::CannotRead(FFileName, LastErrorText());
   FRead = TStamp{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
                  (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, FileTimeValue(info.ftLastWriteTime), 0};
   return bytes;

@@ -105,7 +105,7 @@ TCutForm CutOneForm(const std::string& fileName) {
     form.Cut = converter.CutFormFile(form.Read.Bytes(), form.Entries);
     form.Lines = std::move(lines.Lines);
   } catch (...) {
-    form.Error = NameFileInError({fileName, std::string(), IsTextFormFile(form.Read.Bytes())});
+    form.Error = NameFileInError(std::current_exception(), fileName, IsTextFormFile(form.Read.Bytes()));
   }
   // A file that another program cut short while it was read, or that was
   // being written while it was read and is no longer what was read: what
@@ -183,7 +183,7 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
         break;
     }
   } catch (...) {
-    lang.Error = NameFileInError({fileName, ExpandLangFileName(fileName)});
+    lang.Error = NameFileInError(std::current_exception(), fileName, false);
   }
   return lang;
 }
