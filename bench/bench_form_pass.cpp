@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_lines.h"
+#include "formpass/cut_ways.h"
 #include "formpass/form_converter.h"
 #include "formpass/strings_parser.h"
-#include "base/text_lines.h"
 #include "formstream/form_stream.h"
 
 namespace orv {
@@ -45,8 +46,8 @@ void BM_CutFormText(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> lines = SplitLines(LargeText());
     TBindingList entries;
-    TFormConverter converter(entries, nullptr);
-    converter.CutFormText(lines, entries);
+    TCutOutput output{entries};
+    CutFormText(lines, output);
     benchmark::DoNotOptimize(JoinLines(lines));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LargeText().size()));
@@ -73,21 +74,26 @@ TBytes PictureForm() {
 // The whole pass from bytes to bytes: CutFormFile (the direct way, what a
 // run takes) or CutFormFileByText, on the largest fixture form (many small
 // values) or on the picture form.
-void BM_CutFormFile(benchmark::State& state, TPiecedBytes (TFormConverter::*cut)(TByteSpan, TBindingList&),
-                    TBytes (*read)()) {
+TPiecedBytes CutDirectly(TByteSpan form, TBindingList& entries) {
+  return TFormConverter(entries, nullptr).CutFormFile(form);
+}
+TPiecedBytes CutByText(TByteSpan form, TBindingList& entries) {
+  TCutOutput output{entries};
+  return CutFormFileByText(form, output);
+}
+
+void BM_CutFormFile(benchmark::State& state, TPiecedBytes (*cut)(TByteSpan, TBindingList&), TBytes (*read)()) {
   const TBytes form = read();
   for (auto _ : state) {
     TBindingList entries;
-    TFormConverter converter(entries, nullptr);
-    benchmark::DoNotOptimize((converter.*cut)(form, entries));
+    benchmark::DoNotOptimize(cut(form, entries));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(form.size()));
 }
 TBytes Large1() { return ReadFixture("Large1.dfm"); }
-BENCHMARK_CAPTURE(BM_CutFormFile, direct, &TFormConverter::CutFormFile, Large1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CutFormFile, by_text, &TFormConverter::CutFormFileByText, Large1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CutFormFile, picture_direct, &TFormConverter::CutFormFile, PictureForm)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, direct, &CutDirectly, Large1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, by_text, &CutByText, Large1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CutFormFile, picture_direct, &CutDirectly, PictureForm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv

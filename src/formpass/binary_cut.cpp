@@ -1,32 +1,43 @@
-// The form pass on a binary form file without its text.
+// The direct cut of a binary form file, without its text.
 //
-// The walk over the form text (form_converter.cpp) finds each LangProps
-// collection by its tokens; in the binary form that is a property named
-// LangProps whose value is a collection. Cutting it out of the text and
-// reading the text back gives the form without that property, every other
-// value as a trip through the text gives it back (TFormTextRoundTrip). So
-// the form is read once, the LangProps collections are taken out on the
-// way, the rest makes that trip part by part into a binary writer, and the
-// line breaks of the text are counted for the line reports instead of
-// written, by the text writer's own layout (TFormTextLineCount).
+// It must agree with the walk over the form's text (text_walk_cut.cpp): for
+// every form it takes, the same bytes, bindings, line reports and errors. A
+// change to either way is a change to both, or a construct that this way
+// leaves to the walk; the differential tests and the fuzz target hold the
+// two against each other.
 //
-// Whatever this way cannot be sure to do exactly as the walk does makes it
-// give up, with nothing appended and nothing reported; the text way then
-// does the work, and gives the error messages. It gives up on
+// The walk finds each LangProps collection by its tokens; in the binary form
+// that is a property named LangProps whose value is a collection. Cutting it
+// out of the text and reading the text back gives the form without that
+// property, every other value as a trip through the text gives it back
+// (TFormTextRoundTrip). So the form is read once, the LangProps collections
+// are taken out on the way, the rest makes that trip part by part into a
+// binary writer, and the line breaks of the text are counted for the line
+// reports instead of written, by the text writer's own layout
+// (TFormTextLineCount).
+//
+// Whatever this way cannot be sure to do exactly as the walk does, it
+// refuses, and says which construct it was, with nothing appended and
+// nothing reported; the walk then does the work, and gives the error
+// messages. It refuses
 //   - an item of a LangProps collection that is not a plain pair: an order
 //     value, other than two properties, a property name that is no
 //     identifier, a first value that is not an 8-bit text of one token, a
 //     second value that is not an integer of 32 bits (TLangPropsItem);
 //   - any other value, or an object, inside a LangProps collection;
-//   - a name or a value that the text form refuses (TFormTextRoundTrip);
-//   - a damaged stream (ReadFormFile);
+//   - a name or a value that the trip through the text refuses
+//     (TFormTextRoundTrip);
 //   - a text of more lines than a line number holds.
+// The refusal stops the reader where it comes (ETextTripRefused, caught
+// here and nowhere else). A damaged stream is no refusal: the reader's error
+// is the one the walk gets from the same reader, at the same place, since
+// every part before it that the text writer refuses is refused here first.
 
 #include <algorithm>
 #include <climits>
-#include <optional>
+#include <variant>
 
-#include "formpass/form_converter.h"
+#include "formpass/cut_ways.h"
 #include "formstream/form_binary_reader.h"
 #include "formstream/form_binary_writer.h"
 #include "formstream/form_names.h"
@@ -37,8 +48,8 @@ namespace orv {
 
 namespace {
 
-// Gives up on the form: the text way takes it.
-[[noreturn]] void Refuse() { throw ETextTripRefused(); }
+// Leaves the form to the walk over its text, saying why.
+[[noreturn]] void Refuse(const std::string& reason) { throw ETextTripRefused(reason); }
 
 // Whether an item's first value reads as one token of the walk, whose text
 // without its quotes is the value itself: no blank, control character,
@@ -58,27 +69,31 @@ bool IsPlainToken(std::string_view bytes) {
 //     <name> = 12                    an integer of 32 bits
 //   end
 // The names are skipped but must be identifiers for the text to hold them.
-// Anything else in an item makes the cut give up.
+// Anything else in an item is refused.
 class TLangPropsItem {
  public:
   void Begin(const TItemOrder& order) {
-    if (order.HasOrder) Refuse();
+    if (order.HasOrder) Refuse("a LangProps item with an order value");
     FProperties = 0;
   }
   void Property(std::string_view name) {
-    if (!IsFormIdent(name) || ++FProperties > 2) Refuse();
+    if (!IsFormIdent(name)) Refuse("a LangProps item with a property name that is not an identifier");
+    if (++FProperties > 2) Refuse("a LangProps item of more than two properties");
   }
   void Text(TValueType type, std::string_view bytes) {
     const bool eightBit = type == TValueType::String || type == TValueType::LString;
-    if (FProperties != 1 || !eightBit || !IsPlainToken(bytes)) Refuse();
+    if (FProperties != 1) Refuse("a LangProps item whose second value is a text");
+    if (!eightBit || !IsPlainToken(bytes))
+      Refuse("a LangProps item whose first value is not an 8-bit text of one token");
     FName.assign(bytes);
   }
   void Integer(int64_t value) {
-    if (FProperties != 2 || value < INT32_MIN || value > INT32_MAX) Refuse();
+    if (FProperties != 2) Refuse("a LangProps item whose first value is an integer");
+    if (value < INT32_MIN || value > INT32_MAX) Refuse("a LangProps item whose second value is beyond 32 bits");
     FIdent = static_cast<int32_t>(value);
   }
   TBinding End(const std::string& formName) const {
-    if (FProperties != 2) Refuse();
+    if (FProperties != 2) Refuse("a LangProps item of fewer than two properties");
     return TBinding{formName + "." + FName, FIdent};
   }
 
@@ -101,9 +116,9 @@ class TBinaryCut : public TFormHandler {
   const std::vector<TTextRange>& Cuts() const { return FCuts; }
   // The index of the last line of the text: the one its last line break ends.
   int32_t LastLine() const { return static_cast<int32_t>(FLines.LineBreaks()) - 1; }
-  // Gives up on a text of more lines than a line number holds.
+  // Refuses a text of more lines than a line number holds.
   void CheckLineCount() const {
-    if (FLines.LineBreaks() > INT32_MAX) Refuse();
+    if (FLines.LineBreaks() > INT32_MAX) Refuse("a text of more lines than a line number holds");
   }
 
   void BeginObject(const TObjectHeader& header) override {
@@ -210,7 +225,7 @@ class TBinaryCut : public TFormHandler {
  private:
   // Inside a LangProps collection only items and their two values may come.
   void RefuseInsideCut() const {
-    if (FCutting) Refuse();
+    if (FCutting) Refuse("an object, or a value other than a text or an integer, inside a LangProps collection");
   }
   // The form's name is the top object's name, or its class when it has none.
   void TakeFormName(const TObjectHeader& header) {
@@ -271,7 +286,7 @@ void ReportLines(TFormPassObserver& observer, int32_t lastLine, const std::vecto
 
 }  // namespace
 
-std::optional<TPiecedBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries) {
+std::variant<TPiecedBytes, TCutRefusal> CutBinaryFormFile(TByteSpan formFile, TCutOutput& output) {
   // The long values (pictures, above all) stay where they are: the new form
   // file views them in FormFile.
   TFormBinaryWriter writer;
@@ -280,13 +295,13 @@ std::optional<TPiecedBytes> TFormConverter::TryCutBinaryFormFile(TByteSpan formF
   try {
     ReadFormFile(formFile, cut);
     cut.CheckLineCount();
-  } catch (const Exception&) {
-    return std::nullopt;
+  } catch (const ETextTripRefused& e) {
+    return TCutRefusal{e.Reason()};
   }
 
-  FFormName = cut.FormName();
-  if (FObserver) ReportLines(*FObserver, cut.LastLine(), cut.Cuts());
-  entries.insert(entries.end(), cut.Entries().begin(), cut.Entries().end());
+  output.FormName = cut.FormName();
+  if (output.Observer) ReportLines(*output.Observer, cut.LastLine(), cut.Cuts());
+  output.Entries.insert(output.Entries.end(), cut.Entries().begin(), cut.Entries().end());
   // A form without a LangProps collection keeps its own bytes.
   if (cut.Cuts().empty()) return TPiecedBytes::ViewOf(formFile);
   return writer.TakePieces();

@@ -28,23 +28,23 @@
 //
 // A form file saved in text form (text_saved_form.h) gets the same walk on
 // its own text, and the cut ranges are taken out of its bytes: its line
-// breaks, its encoding and every byte outside the cut stay as they were.
+// breaks, its encoding and every byte outside the cut stay as they were. A
+// binary form file is cut directly, without writing its text, unless it
+// holds a construct that the direct cut does not handle; the way through
+// its text then does the work (cut_ways.h). Both ways give the same bytes,
+// bindings, line reports and errors.
 //
 // The form text is held in memory only. The new bytes of the form file are
 // built whole before the file is touched, and then replace it in one step:
 // any failure leaves the file byte for byte as it was.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "base/bytes.h"
 #include "formpass/bindings.h"
 #include "formpass/form_pass_observer.h"
-#include "formpass/strings_parser.h"
-#include "base/text_lines.h"
-#include "base/bytes.h"
 
 namespace orv {
 
@@ -55,63 +55,46 @@ inline constexpr std::string_view kFormDelimiters = "=<>:";
 // The walk reports every tenth line it reaches (0, 10, 20, ...).
 inline constexpr int32_t kLineReportStep = 10;
 
+// Where a cut puts what it finds besides the new bytes: the bindings, the
+// line reports, the form's name.
+struct TCutOutput {
+  TBindingList& Entries;                  // the bindings, appended in text order
+  TFormPassObserver* Observer = nullptr;  // may be null
+  std::string FormName;                   // the name of the top object of the last form read
+};
+
 class TFormConverter {
  public:
-  // PropList is the run's list of collected bindings: the converter appends
-  // to it and never owns it. Observer may be null.
-  TFormConverter(TBindingList& propList, TFormPassObserver* observer);
+  // Entries receives the bindings of every form the converter cuts: it
+  // appends to the list and never owns it. Observer may be null.
+  TFormConverter(TBindingList& entries, TFormPassObserver* observer);
 
-  // The form pass for one file: reports StripExt of the file name part as
-  // the file caption, reads the file, collects its bindings into the run's
-  // list, cuts every LangProps property and replaces the file atomically when
-  // its bytes change. Raises what the form pass raises ("Cannot open file
-  // %s", "Invalid stream format", "Not a right Collecltion object", "'%s' is
-  // not a valid integer value", the codec's and the replacement's errors);
-  // entries collected before a failure stay in the list, and the file is
-  // untouched on any failure.
+  // The form pass on the bytes of one form file: appends its bindings to
+  // Entries and gives the bytes the file would get (a view of FormFile
+  // itself when it holds no LangProps property; long values of a binary
+  // form are views of FormFile too, so it must outlive them). Writes
+  // nothing. Reports every tenth line of the form text that the walk
+  // reaches (0, 10, 20, ...). A form file in text form stays in text form;
+  // one in UTF-8 gives its entries in the ANSI code page. Raises what the
+  // form pass raises ("Invalid stream format", "Not a right Collecltion
+  // object", "'%s' is not a valid integer value", the codec's errors); an
+  // error in a form text carries the line and column of its place
+  // (Exception::Line, counted from 1). Entries collected before a failure
+  // stay in the list.
+  TPiecedBytes CutFormFile(TByteSpan formFile);
+
+  // The form pass on a file on disk: reports StripExt of the file name part
+  // as the file caption, reads the file, cuts it as CutFormFile does and
+  // replaces the file atomically when its bytes change. Raises what
+  // CutFormFile raises and what reading and replacing raise ("Cannot open
+  // file %s"); the file is untouched on any failure.
   void ConvertFormFile(const std::string& fileName);
 
-  // The same work in memory: appends the bindings of FormFile to Entries and
-  // gives the bytes the file would get (a view of FormFile itself when it
-  // holds no LangProps property; long values of a binary form are views of
-  // FormFile too, so it must outlive them). Writes nothing. A form file in text form stays in
-  // text form; one in UTF-8 gives its entries in the ANSI code page.
-  TPiecedBytes CutFormFile(TByteSpan formFile, TBindingList& entries);
-
-  // The two ways CutFormFile takes with a binary form file. The direct way
-  // reads the binary form once and counts the lines of its text instead of
-  // writing them; it gives up, with nothing appended or reported, where it
-  // cannot be sure to match the long way, which goes through the text and
-  // back. Both give the same bytes, bindings, line reports and errors.
-  std::optional<TPiecedBytes> TryCutBinaryFormFile(TByteSpan formFile, TBindingList& entries);
-  TPiecedBytes CutFormFileByText(TByteSpan formFile, TBindingList& entries);
-
-  // The work on the form text: reads the form name (the second token),
-  // appends the bindings to Entries in text order and cuts every LangProps
-  // property out of Lines. Reports the index of every tenth line (0, 10,
-  // 20, ...) that the walk reaches. Gives the number of properties cut. On a
-  // failure Lines is left as it was.
-  int CutFormText(std::vector<std::string>& lines, TBindingList& entries);
-
-  // The walk of CutFormText without the cut: the ranges it would cut, in
-  // text order. An error in a LangProps collection carries the line and
-  // column of the token it stopped at (Exception::Line, counted from 1).
-  std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TBindingList& entries);
-
-  // Reads one LangProps collection. On entry the parser's current token is
-  // LangProps; on return it is the first token after the closing ">" (or
-  // the end of the text). Appends one entry per item.
-  void ReadLangProps(TStringsParser& parser, TBindingList& entries);
-
   // The name of the top object of the last form read.
-  const std::string& FormName() const { return FFormName; }
+  const std::string& FormName() const { return FOutput.FormName; }
 
  private:
-  TPiecedBytes CutTextFormFile(TByteSpan formFile, TBindingList& entries);
-
-  TBindingList& FPropList;
-  TFormPassObserver* FObserver;
-  std::string FFormName;
+  TCutOutput FOutput;
 };
 
 }  // namespace orv

@@ -1,9 +1,22 @@
-#include "formpass/form_converter.h"
+// The walk over a form's text: the way the form pass takes with a form file
+// saved as text, and with a binary form file through its text.
+//
+// The direct cut of a binary form file (binary_cut.cpp) must agree with this
+// walk: the same bytes, bindings, line reports and errors for every form it
+// takes. A change to what the walk takes, cuts, reports or refuses is a
+// change to the direct cut too, or a construct that the direct cut leaves to
+// this way; the differential tests and the fuzz target hold the two against
+// each other.
 
-#include "base/text_lines.h"
 #include "base/convert.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "base/text_lines.h"
+#include "formpass/cut_ways.h"
+#include "formpass/strings_parser.h"
+#include "formstream/form_stream.h"
+#include "formstream/text_saved_form.h"
+#include "winlocale/code_page.h"
 
 namespace orv {
 
@@ -22,22 +35,59 @@ bool AtLangPropsProperty(const TStringsParser& parser, const std::vector<std::st
   return ahead.Next() == "<" && ahead.Line() == parser.Line();
 }
 
-}  // namespace
-
-TFormConverter::TFormConverter(TBindingList& propList, TFormPassObserver* observer)
-    : FPropList(propList), FObserver(observer) {}
-
-int TFormConverter::CutFormText(std::vector<std::string>& lines, TBindingList& entries) {
-  const std::vector<TTextRange> ranges = FindLangProps(lines, entries);
-  DeleteTextRanges(lines, ranges);
-  return static_cast<int>(ranges.size());
+// Reads one LangProps collection. On entry the parser's current token is
+// LangProps; on return it is the first token after the closing ">" (or the
+// end of the text). Appends one entry per item.
+void ReadLangProps(TStringsParser& parser, TCutOutput& output) {
+  // Past "=" and "<" to the first "item", or to ">" of an empty collection.
+  parser.Next();
+  parser.Next();
+  parser.Next();
+  while (parser.TokenString() != ">") {
+    if (parser.TokenString() != "item") throw Exception("Not a right Collecltion object");
+    parser.Next();
+    parser.Next();
+    parser.Next();
+    const std::string name = parser.TokenString();
+    parser.Next();
+    parser.Next();
+    parser.Next();
+    const int32_t ident = StrToInt(parser.TokenView());
+    parser.Next();  // the item's "end"
+    output.Entries.push_back(TBinding{output.FormName + "." + name, ident});
+    parser.Next();  // the next "item", or ">"
+  }
+  parser.Next();
 }
 
-std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::string>& lines, TBindingList& entries) {
+// Appends Found to Entries, the names turned from UTF-8 into the ANSI code
+// page that language files are written in. A name the code page cannot hold
+// raises an error and is not appended; Strict false stops there quietly (on
+// the way out of a failure that is already being raised).
+void AppendEntries(TBindingList& entries, const TBindingList& found, bool utf8, bool strict) {
+  const uint32_t codePage = utf8 ? AnsiCodePage() : 0;
+  for (const TBinding& entry : found) {
+    if (!utf8) {
+      entries.push_back(entry);
+      continue;
+    }
+    TBinding converted{std::string(), entry.Ident};
+    if (!TryUtf8ToCodePage(entry.Name, codePage, converted.Name)) {
+      if (!strict) return;
+      throw Exception("The property name '" + entry.Name + "' cannot be written in the code page " +
+                      std::to_string(codePage) + " of the language files");
+    }
+    entries.push_back(std::move(converted));
+  }
+}
+
+}  // namespace
+
+std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TCutOutput& output) {
   TStringsParser parser(lines);
   parser.FDelimiters = std::string(kFormDelimiters);
   parser.First();
-  FFormName = parser.Next();
+  output.FormName = parser.Next();
 
   // Each cut runs from the first letter of LangProps up to, not including,
   // the first token after the collection.
@@ -46,14 +96,14 @@ std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::str
   while (!parser.Eof()) {
     if (parser.Line() % kLineReportStep == 0 && parser.Line() != shownLine) {
       shownLine = parser.Line();
-      if (FObserver) FObserver->LineChanged(shownLine);
+      if (output.Observer) output.Observer->LineChanged(shownLine);
     }
     if (AtLangPropsProperty(parser, lines)) {
       TTextRange range;
       range.StartLine = parser.Line();
       range.StartColumn = parser.TokenStart();
       try {
-        ReadLangProps(parser, entries);
+        ReadLangProps(parser, output);
       } catch (Exception& e) {
         // The token that is not what an item holds.
         e.SetPlace(parser.Line() + 1, parser.TokenStart());
@@ -70,26 +120,44 @@ std::vector<TTextRange> TFormConverter::FindLangProps(const std::vector<std::str
   return ranges;
 }
 
-void TFormConverter::ReadLangProps(TStringsParser& parser, TBindingList& entries) {
-  // Past "=" and "<" to the first "item", or to ">" of an empty collection.
-  parser.Next();
-  parser.Next();
-  parser.Next();
-  while (parser.TokenString() != ">") {
-    if (parser.TokenString() != "item") throw Exception("Not a right Collecltion object");
-    parser.Next();
-    parser.Next();
-    parser.Next();
-    const std::string name = parser.TokenString();
-    parser.Next();
-    parser.Next();
-    parser.Next();
-    const int32_t ident = StrToInt(parser.TokenView());
-    parser.Next();  // the item's "end"
-    entries.push_back(TBinding{FFormName + "." + name, ident});
-    parser.Next();  // the next "item", or ">"
+int CutFormText(std::vector<std::string>& lines, TCutOutput& output) {
+  const std::vector<TTextRange> ranges = FindLangProps(lines, output);
+  DeleteTextRanges(lines, ranges);
+  return static_cast<int>(ranges.size());
+}
+
+TPiecedBytes CutFormFileByText(TByteSpan formFile, TCutOutput& output) {
+  std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
+  if (CutFormText(lines, output) == 0) return TPiecedBytes::ViewOf(formFile);
+  return TPiecedBytes(TextToFormFile(JoinLines(lines)));
+}
+
+TPiecedBytes CutTextFormFile(TByteSpan formFile, TCutOutput& output) {
+  const TTextFormFile file = SplitTextFormFile(formFile);
+  // The text must be a form as the binary one is: a text that the form
+  // reader refuses is left alone, with the line and column of the fault.
+  TextToFormFile(file.Text);
+
+  const std::vector<std::string> lines = SplitLines(file.Text);
+  TBindingList found;
+  TCutOutput walk{found, output.Observer};
+  std::vector<TTextRange> ranges;
+  try {
+    ranges = FindLangProps(lines, walk);
+  } catch (...) {
+    output.FormName = walk.FormName;
+    AppendEntries(output.Entries, found, file.Utf8, false);
+    throw;
   }
-  parser.Next();
+  output.FormName = walk.FormName;
+  AppendEntries(output.Entries, found, file.Utf8, true);
+  if (ranges.empty()) return TPiecedBytes::ViewOf(formFile);
+
+  std::string cut(file.Bom);
+  cut += CutTextRanges(file.Text, ranges);
+  // What is written back must read as a form again.
+  TextToFormFile(std::string_view(cut).substr(file.Bom.size()));
+  return TPiecedBytes(TBytes(cut.begin(), cut.end()));
 }
 
 }  // namespace orv

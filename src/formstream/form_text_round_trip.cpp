@@ -11,13 +11,17 @@ namespace orv {
 
 namespace {
 
-void RequireIdent(std::string_view name) {
-  if (!IsFormIdent(name)) throw ETextTripRefused();
+void RequireIdent(std::string_view name, const char* what) {
+  if (!IsFormIdent(name))
+    throw ETextTripRefused(std::string(what) + " that is not an identifier: " + std::string(name));
 }
 
 TValueType EightBitType(size_t size) { return size <= 255 ? TValueType::String : TValueType::LString; }
 
 }  // namespace
+
+ETextTripRefused::ETextTripRefused(std::string reason)
+    : Exception("The form cannot make the trip through its text form: " + reason), FReason(std::move(reason)) {}
 
 template <typename Write>
 void TFormTextRoundTrip::ThroughText(Write write) {
@@ -27,24 +31,30 @@ void TFormTextRoundTrip::ThroughText(Write write) {
     write(writer);
     text = writer.Take();
   } catch (const Exception&) {
-    throw ETextTripRefused();
+    throw ETextTripRefused("a value that the text writer refuses");
   }
   try {
     ParseFormValueText(text, FTarget);
   } catch (const EParserError&) {
-    throw ETextTripRefused();
+    throw ETextTripRefused("a value whose text does not read back");
   }
 }
 
 void TFormTextRoundTrip::Enter(TFrameKind kind) {
-  if (FFrames.size() >= static_cast<size_t>(kMaxFormDepth)) throw ETextTripRefused();
+  if (FFrames.size() >= static_cast<size_t>(kMaxFormDepth))
+    throw ETextTripRefused("nesting deeper than " + std::to_string(kMaxFormDepth) + " levels");
   FFrames.push_back(kind);
 }
 
 void TFormTextRoundTrip::BeginObject(const TObjectHeader& header) {
-  RequireIdent(header.ClassName);
-  if (!header.Name.empty()) RequireIdent(header.Name);
-  if ((header.Flags & kObjectInline) != 0 && (header.Flags & kObjectInherited) != 0) throw ETextTripRefused();
+  RequireIdent(header.ClassName, "a class name");
+  if (!header.Name.empty()) RequireIdent(header.Name, "an object name");
+  if ((header.Flags & kObjectInline) != 0 && (header.Flags & kObjectInherited) != 0)
+    throw ETextTripRefused("an object both inherited and inline");
+  // The text gives an object no prefix byte but for its flags, and without
+  // one a length byte of 0xF0 or more would read as one.
+  if (header.Flags == 0 && header.ClassName.size() >= 0xF0)
+    throw ETextTripRefused("a class name of 240 bytes or more without object flags");
   Enter(TFrameKind::Object);
   TObjectHeader same = header;
   if ((header.Flags & kObjectHasPosition) != 0) same.PositionType = SmallestIntegerType(header.Position);
@@ -57,13 +67,13 @@ void TFormTextRoundTrip::EndObject() {
 }
 
 void TFormTextRoundTrip::Property(std::string_view name) {
-  RequireIdent(name);
+  RequireIdent(name, "a property name");
   FTarget.Property(name);
 }
 
 void TFormTextRoundTrip::Scalar(TValueType type) {
   // "Null" reads back anywhere but in a list.
-  if (type == TValueType::Null && InList()) throw ETextTripRefused();
+  if (type == TValueType::Null && InList()) throw ETextTripRefused("Null in a list");
   FTarget.Scalar(type);
 }
 
@@ -105,13 +115,14 @@ void TFormTextRoundTrip::Text(TValueType type, std::string_view bytes) {
 }
 
 void TFormTextRoundTrip::Ident(std::string_view name) {
-  RequireIdent(name);
-  if (IsKeywordValue(name)) throw ETextTripRefused();
+  RequireIdent(name, "an identifier value");
+  if (IsKeywordValue(name))
+    throw ETextTripRefused("the identifier value " + std::string(name) + ", a keyword in the text");
   FTarget.Ident(name);
 }
 
 void TFormTextRoundTrip::SetElement(std::string_view name) {
-  RequireIdent(name);
+  RequireIdent(name, "a set element");
   FTarget.SetElement(name);
 }
 

@@ -14,9 +14,12 @@
 //
 // Where the trip would fail (a name the text cannot hold, a value the writer
 // refuses or the parser would not read back, nesting too deep for the
-// parser) it raises ETextTripRefused, which says no more than that: the
-// trip itself, on the whole text, gives the exact message.
+// parser, a class name the binary writer cannot store without its prefix
+// byte) it raises ETextTripRefused, which says which part it refuses: the
+// trip itself, on the whole text, gives the user's message. A reader that
+// drives a trip stops there, before any part after the refused one.
 
+#include <string>
 #include <vector>
 
 #include "formstream/form_handler.h"
@@ -24,9 +27,15 @@
 
 namespace orv {
 
+// "The form cannot make the trip through its text form: <reason>".
 class ETextTripRefused : public Exception {
  public:
-  ETextTripRefused() : Exception("The form cannot make the trip through its text form") {}
+  explicit ETextTripRefused(std::string reason);
+  // The part refused: "a name that is not an identifier: 1st".
+  const std::string& Reason() const { return FReason; }
+
+ private:
+  std::string FReason;
 };
 
 class TFormTextRoundTrip : public TFormHandler {

@@ -102,7 +102,7 @@ TCutForm CutOneForm(const std::string& fileName) {
     form.Read = form.Held.Map();
     TLineRecorder lines;
     TFormConverter converter(form.Entries, &lines);
-    form.Cut = converter.CutFormFile(form.Read.Bytes(), form.Entries);
+    form.Cut = converter.CutFormFile(form.Read.Bytes());
     form.Lines = std::move(lines.Lines);
   } catch (...) {
     form.Error = NameFileInError(std::current_exception(), fileName, IsTextFormFile(form.Read.Bytes()));

@@ -1,20 +1,24 @@
 // The direct way of cutting a binary form file against the way through its
 // text: where the direct way takes a form it must give what the text way
-// gives, byte for byte, with the same bindings and line reports; where it
-// cannot be sure, it must give up without a trace.
+// gives, byte for byte, with the same bindings and line reports, or the
+// same error for a damaged form; where it cannot be sure, it must say why
+// and leave no trace.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "formpass/form_converter.h"
-#include "formstream/text_saved_form.h"
-#include "formstream/form_binary_writer.h"
 #include "base/errors.h"
+#include "formpass/cut_ways.h"
+#include "formpass/form_converter.h"
+#include "formstream/form_binary_writer.h"
+#include "formstream/text_saved_form.h"
 #include "test_support.h"
 
 namespace orv {
@@ -41,33 +45,41 @@ struct TCut {
 TCut CutByText(TByteSpan form) {
   TCut cut;
   TLineLog log;
-  TFormConverter converter(cut.Entries, &log);
+  TCutOutput output{cut.Entries, &log};
   try {
-    cut.Bytes = converter.CutFormFileByText(form, cut.Entries).Join();
+    cut.Bytes = CutFormFileByText(form, output).Join();
   } catch (const Exception& e) {
     cut.Error = e.what();
   }
   cut.Lines = log.Lines;
-  cut.FormName = converter.FormName();
+  cut.FormName = output.FormName;
   return cut;
 }
 
-std::optional<TCut> CutDirectly(TByteSpan form) {
+// What the direct way makes of Form: its cut or its error, or nothing when
+// it leaves the form to the text way; then Refusal says why.
+std::optional<TCut> CutDirectly(TByteSpan form, std::string* refusal = nullptr) {
   TCut cut;
   cut.Entries.push_back(TBinding{"Earlier.Caption", 1});
   TLineLog log;
-  TFormConverter converter(cut.Entries, &log);
-  std::optional<TPiecedBytes> bytes = converter.TryCutBinaryFormFile(form, cut.Entries);
-  if (!bytes) {
-    // Given up: nothing appended, nothing reported.
-    EXPECT_EQ(cut.Entries.size(), 1u);
-    EXPECT_TRUE(log.Lines.empty());
-    return std::nullopt;
+  TCutOutput output{cut.Entries, &log};
+  try {
+    std::variant<TPiecedBytes, TCutRefusal> bytes = CutBinaryFormFile(form, output);
+    if (const TCutRefusal* refused = std::get_if<TCutRefusal>(&bytes)) {
+      // Left to the text way: nothing appended, nothing reported.
+      EXPECT_EQ(cut.Entries.size(), 1u);
+      EXPECT_TRUE(log.Lines.empty());
+      EXPECT_NE(refused->Reason, "");
+      if (refusal) *refusal = refused->Reason;
+      return std::nullopt;
+    }
+    cut.Bytes = std::get<TPiecedBytes>(std::move(bytes)).Join();
+  } catch (const Exception& e) {
+    cut.Error = e.what();
   }
   cut.Entries.erase(cut.Entries.begin());
-  cut.Bytes = std::move(*bytes).Join();
   cut.Lines = log.Lines;
-  cut.FormName = converter.FormName();
+  cut.FormName = output.FormName;
   return cut;
 }
 
@@ -75,9 +87,14 @@ std::optional<TCut> CutDirectly(TByteSpan form) {
 // the form.
 bool SameBothWays(TByteSpan form) {
   const TCut byText = CutByText(form);
-  const std::optional<TCut> direct = CutDirectly(form);
+  std::string refusal;
+  const std::optional<TCut> direct = CutDirectly(form, &refusal);
   if (direct) {
-    EXPECT_EQ(byText.Error, "") << "the direct way took a form that the text way refuses";
+    if (direct->Error.empty()) {
+      EXPECT_EQ(byText.Error, "") << "the direct way took a form that the text way refuses";
+    } else {
+      EXPECT_EQ(direct->Error, byText.Error) << "the direct way reports a damaged form otherwise";
+    }
     EXPECT_TRUE(direct->Bytes == byText.Bytes) << "different bytes";
     EXPECT_EQ(direct->Entries, byText.Entries);
     EXPECT_EQ(direct->Lines, byText.Lines);
@@ -88,11 +105,11 @@ bool SameBothWays(TByteSpan form) {
   TLineLog log;
   TFormConverter converter(either.Entries, &log);
   try {
-    either.Bytes = converter.CutFormFile(form, either.Entries).Join();
+    either.Bytes = converter.CutFormFile(form).Join();
   } catch (const Exception& e) {
     either.Error = e.what();
   }
-  EXPECT_EQ(either.Error, byText.Error);
+  EXPECT_EQ(either.Error, byText.Error) << refusal;
   EXPECT_TRUE(either.Bytes == byText.Bytes);
   EXPECT_EQ(either.Entries, byText.Entries);
   EXPECT_EQ(log.Lines, byText.Lines);
@@ -215,17 +232,17 @@ struct TDirectCase {
   const char* Name;
   TParts Properties;
   TParts Children;
-  bool Direct;  // whether the direct way must take it
+  const char* Refusal;  // null: the direct way must take it; else why it leaves the form to the text way
 };
 
 TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
   const TDirectCase cases[] = {
-      {"no LangProps", [](TFormHandler& h) { Str(h, "Caption", "Main"); }, nullptr, true},
-      {"bindings", [](TFormHandler& h) { Str(h, "Caption", "Main"), LangProps(h, 2); }, nullptr, true},
-      {"empty LangProps", [](TFormHandler& h) { LangProps(h, 0); }, nullptr, true},
-      {"LangProps that is no collection", [](TFormHandler& h) { Str(h, "LangProps", "x"); }, nullptr, true},
-      {"every kind of value around cuts", [](TFormHandler& h) { EveryValue(h), LangProps(h, 2); }, nullptr, true},
-      {"every kind of value, one cut in an item", EveryValue, nullptr, true},
+      {"no LangProps", [](TFormHandler& h) { Str(h, "Caption", "Main"); }, nullptr, nullptr},
+      {"bindings", [](TFormHandler& h) { Str(h, "Caption", "Main"), LangProps(h, 2); }, nullptr, nullptr},
+      {"empty LangProps", [](TFormHandler& h) { LangProps(h, 0); }, nullptr, nullptr},
+      {"LangProps that is no collection", [](TFormHandler& h) { Str(h, "LangProps", "x"); }, nullptr, nullptr},
+      {"every kind of value around cuts", [](TFormHandler& h) { EveryValue(h), LangProps(h, 2); }, nullptr, nullptr},
+      {"every kind of value, one cut in an item", EveryValue, nullptr, nullptr},
       {"two cuts and one in a child",
        [](TFormHandler& h) { LangProps(h, 1), Int(h, "Left", 3), LangProps(h, 30, "Edit"); },
        [](TFormHandler& h) {
@@ -240,7 +257,7 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          h.EndProperties();
          h.EndObject();
        },
-       true},
+       nullptr},
       {"a long form: line reports around cuts",
        [](TFormHandler& h) {
          for (int i = 0; i < 7; ++i) Int(h, "P" + std::to_string(i), i);
@@ -250,7 +267,7 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          Str(h, "Data", std::string(200, 'y'));
          LangProps(h, 5);
        },
-       nullptr, true},
+       nullptr, nullptr},
       {"identifiers as 16, 32 and 64-bit integers",
        [](TFormHandler& h) {
          h.Property("LangProps");
@@ -260,7 +277,7 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          Item(h, "C.Caption", 9, TValueType::Int64);
          h.EndCollection();
        },
-       nullptr, true},
+       nullptr, nullptr},
       {"an item with an order",
        [](TFormHandler& h) {
          h.Property("LangProps");
@@ -271,7 +288,7 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          h.EndItem();
          h.EndCollection();
        },
-       nullptr, false},
+       nullptr, "a LangProps item with an order value"},
       {"an item of three properties",
        [](TFormHandler& h) {
          h.Property("LangProps");
@@ -283,14 +300,14 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          h.EndItem();
          h.EndCollection();
        },
-       nullptr, false},
+       nullptr, "a LangProps item of more than two properties"},
       {"an item of one property",
        [](TFormHandler& h) {
          h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
          Str(h, "Prop", "A.Caption");
          h.EndItem(), h.EndCollection();
        },
-       nullptr, false},
+       nullptr, "a LangProps item of fewer than two properties"},
       {"a wide text as the name",
        [](TFormHandler& h) {
          h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
@@ -298,7 +315,7 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          Int(h, "LangID", 1);
          h.EndItem(), h.EndCollection();
        },
-       nullptr, false},
+       nullptr, "a LangProps item whose first value is not an 8-bit text of one token"},
       {"a list as an item's value",
        [](TFormHandler& h) {
          h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
@@ -306,54 +323,107 @@ TEST(FormConverterDirectTest, HandMadeFormsGiveTheSameBothWays) {
          h.Property("LangID"), h.BeginList(), h.EndList();
          h.EndItem(), h.EndCollection();
        },
-       nullptr, false},
+       nullptr, "an object, or a value other than a text or an integer, inside a LangProps collection"},
       {"a name with a blank",
        [](TFormHandler& h) { h.Property("LangProps"), h.BeginCollection(), Item(h, "A B", 1), h.EndCollection(); },
-       nullptr, false},
+       nullptr, "a LangProps item whose first value is not an 8-bit text of one token"},
       {"a name with a quote",
        [](TFormHandler& h) { h.Property("LangProps"), h.BeginCollection(), Item(h, "A'B", 1), h.EndCollection(); },
-       nullptr, false},
+       nullptr, "a LangProps item whose first value is not an 8-bit text of one token"},
       {"a name with a delimiter",
        [](TFormHandler& h) { h.Property("LangProps"), h.BeginCollection(), Item(h, "A:B", 1), h.EndCollection(); },
-       nullptr, false},
+       nullptr, "a LangProps item whose first value is not an 8-bit text of one token"},
       {"an empty name",
        [](TFormHandler& h) { h.Property("LangProps"), h.BeginCollection(), Item(h, "", 1), h.EndCollection(); },
-       nullptr, false},
+       nullptr, "a LangProps item whose first value is not an 8-bit text of one token"},
       {"an identifier beyond 32 bits",
        [](TFormHandler& h) {
          h.Property("LangProps"), h.BeginCollection(), Item(h, "A.Caption", 1LL << 32, TValueType::Int64);
          h.EndCollection();
        },
-       nullptr, false},
+       nullptr, "a LangProps item whose second value is beyond 32 bits"},
       {"an identifier value that reads as a keyword", [](TFormHandler& h) { h.Property("Color"), h.Ident("true"); },
-       nullptr, false},
+       nullptr, "the identifier value true, a keyword in the text"},
       {"a float that is no number",
        [](TFormHandler& h) {
          h.Property("X"), h.Float(TValueType::Double, TFloatBits{0x7FF8000000000000ULL, 0});
        },
-       nullptr, false},
+       nullptr, "a value that the text writer refuses"},
       {"a UTF-8 string that is not UTF-8", [](TFormHandler& h) { Str(h, "Caption", "\xff", TValueType::Utf8String); },
-       nullptr, false},
+       nullptr, "a value that the text writer refuses"},
       {"a property name that is no identifier", [](TFormHandler& h) { Int(h, "1st", 1), LangProps(h, 1); }, nullptr,
-       false},
+       "a property name that is not an identifier: 1st"},
   };
   for (const TDirectCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TBytes form = MakeForm(c.Properties, c.Children);
-    EXPECT_EQ(SameBothWays(form), c.Direct);
-    if (std::optional<TCut> direct = CutDirectly(form)) {
+    EXPECT_EQ(SameBothWays(form), c.Refusal == nullptr);
+    std::string refusal;
+    const std::optional<TCut> direct = CutDirectly(form, &refusal);
+    if (c.Refusal) EXPECT_EQ(refusal, c.Refusal);
+    if (direct) {
       const bool cuts = CutByText(form).Bytes != form;
       EXPECT_EQ(!direct->Entries.empty() || std::string(c.Name) == "empty LangProps", cuts) << "what was cut";
     }
   }
 }
 
-TEST(FormConverterDirectTest, DamagedFormsFallBackToTheTextWay) {
+// A class name of 240 bytes or more needs the object's prefix byte, which
+// the text gives only an object with flags: a form whose child has the byte
+// without flags does not come back from its text. The direct way leaves it
+// to the text way, which keeps such a form without bindings as it is and
+// refuses to write one with them.
+TEST(FormConverterDirectTest, AClassNameThatTheTextCannotGiveBack) {
+  const std::string className = "T" + std::string(239, 'x');
+  for (const bool bindings : {false, true}) {
+    SCOPED_TRACE(bindings);
+    TBytes form = MakeForm([&](TFormHandler& h) { bindings ? LangProps(h, 1) : Str(h, "Caption", "Main"); },
+                           [&](TFormHandler& h) {
+                             TObjectHeader child;
+                             child.ClassName = className;
+                             child.Name = "Child1";
+                             child.Flags = kObjectInherited;
+                             h.BeginObject(child);
+                             h.EndProperties();
+                             h.EndObject();
+                           });
+    // The child's prefix byte, its flag taken away.
+    const uint8_t inherited[] = {0xF1, 240};
+    const auto prefix = std::search(form.begin(), form.end(), std::begin(inherited), std::end(inherited));
+    ASSERT_NE(prefix, form.end());
+    *prefix = 0xF0;
+
+    std::string refusal;
+    EXPECT_FALSE(CutDirectly(form, &refusal));
+    EXPECT_EQ(refusal, "a class name of 240 bytes or more without object flags");
+    EXPECT_FALSE(SameBothWays(form));
+    EXPECT_EQ(CutByText(form).Error.empty(), !bindings);
+  }
+}
+
+// A damaged stream is no construct to leave to the text way: the direct way
+// reports it, with the error the text way gives. Behind a construct that it
+// leaves to the text way, the text way reports it.
+TEST(FormConverterDirectTest, DamagedFormsGiveTheErrorOfTheTextWay) {
   const TBytes form = MakeForm([](TFormHandler& h) { Str(h, "Caption", "Main"), LangProps(h, 3); });
   for (size_t size = 0; size < form.size(); size += 7) {
     SCOPED_TRACE(size);
     const TBytes cutShort(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_FALSE(SameBothWays(cutShort));
+    EXPECT_NE(CutByText(cutShort).Error, "");
+    EXPECT_TRUE(SameBothWays(cutShort));
+  }
+  const TBytes ordered = MakeForm([](TFormHandler& h) {
+    h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{true, TValueType::Int8, 1});
+    Str(h, "Prop", "A.Caption");
+    Int(h, "LangID", 1);
+    h.EndItem(), h.EndCollection();
+    Str(h, "Caption", "Main");
+  });
+  for (size_t size = 0; size < ordered.size(); ++size) {
+    SCOPED_TRACE(size);
+    const TBytes cutShort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_NE(CutByText(cutShort).Error, "");
+    SameBothWays(cutShort);
   }
 }
 

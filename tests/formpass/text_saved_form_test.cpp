@@ -199,10 +199,9 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBindingList runList;
     TBindingList entries;
-    TFormConverter converter(runList, nullptr);
-    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries).Join()), c.After);
+    TFormConverter converter(entries, nullptr);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before)).Join()), c.After);
     EXPECT_EQ(entries, c.Entries);
   }
 }
@@ -214,17 +213,15 @@ TEST(TextFormFileTest, Utf8NamesTakeTheCodePageOfTheLocale) {
                            "      I = 1\r\n    end>\r\nend\r\n";
   {
     TEnvGuard locale("LC_ALL", "ru_RU.UTF-8");
-    TBindingList runList;
     TBindingList entries;
-    TFormConverter converter(runList, nullptr);
-    converter.CutFormFile(AsBytes(form), entries);
+    TFormConverter converter(entries, nullptr);
+    converter.CutFormFile(AsBytes(form));
     EXPECT_EQ(entries, (TBindingList{{"F.\xCA\xED.Caption", 1}}));
   }
-  TBindingList runList;
   TBindingList entries;
-  TFormConverter converter(runList, nullptr);
+  TFormConverter converter(entries, nullptr);
   try {
-    converter.CutFormFile(AsBytes(form), entries);
+    converter.CutFormFile(AsBytes(form));
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(),

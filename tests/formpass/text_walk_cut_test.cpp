@@ -1,4 +1,5 @@
 #include "formpass/form_converter.h"
+#include "formpass/cut_ways.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,15 +46,14 @@ TEST(FormConverterTest, FixtureTextsGiveTheirBindings) {
     TLines lines = SplitLines(AsString(ReadBytes(DataPath("forms/" + name + ".txt"))));
     const size_t properties = CountLines(lines, IsLangPropsLine);
     const size_t captions = CountLines(lines, [](const std::string& l) { return l.ends_with("= 'LangProps'"); });
-    TBindingList runList;
     TBindingList entries = {TBinding{"Earlier.Entry", 1}};
-    TFormConverter converter(runList, nullptr);
-    EXPECT_EQ(converter.CutFormText(lines, entries), static_cast<int>(properties));
-    EXPECT_EQ(converter.FormName(), name);
+    TCutOutput output{entries};
+    EXPECT_EQ(CutFormText(lines, output), static_cast<int>(properties));
+    EXPECT_EQ(output.FormName, name);
     TBindingList expected = ReadBindings(DataPath("forms/" + name + ".bindings.tsv"));
     expected.insert(expected.begin(), TBinding{"Earlier.Entry", 1});
+    // Appended once, after what the list held.
     EXPECT_EQ(entries, expected);
-    EXPECT_TRUE(runList.empty());
     EXPECT_EQ(CountLines(lines, IsLangPropsLine), 0u);
     EXPECT_EQ(CountLines(lines, [](const std::string& l) { return l.ends_with("= 'LangProps'"); }), captions);
   }
@@ -103,10 +103,9 @@ TEST(FormConverterTest, CutsEveryLangPropsProperty) {
   for (const TCutCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TLines lines = c.Text;
-    TBindingList runList;
     TBindingList entries;
-    TFormConverter converter(runList, nullptr);
-    converter.CutFormText(lines, entries);
+    TCutOutput output{entries};
+    CutFormText(lines, output);
     EXPECT_EQ(lines, c.Expected);
     EXPECT_EQ(entries, c.Entries);
   }
@@ -163,11 +162,10 @@ TEST(FormConverterTest, FailuresKeepEarlierEntriesAndTheText) {
   for (const TFailureCase& c : kFailureCases) {
     SCOPED_TRACE(c.Name);
     TLines lines = c.Text;
-    TBindingList runList;
     TBindingList entries;
-    TFormConverter converter(runList, nullptr);
+    TCutOutput output{entries};
     try {
-      converter.CutFormText(lines, entries);
+      CutFormText(lines, output);
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.Message);
@@ -202,8 +200,8 @@ TEST(FormConverterTest, ReportsEveryTenthLine) {
     TLines lines = c.Text;
     TBindingList entries;
     TPassRecorder observer;
-    TFormConverter converter(entries, &observer);
-    converter.CutFormText(lines, entries);
+    TCutOutput output{entries, &observer};
+    CutFormText(lines, output);
     EXPECT_EQ(observer.Lines, c.Shown);
     EXPECT_TRUE(observer.Files.empty());
   }
@@ -300,12 +298,10 @@ TEST(FormConverterFileTest, DotInTheDirectoryName) {
 
 TEST(FormConverterFileTest, BindingsFormKeepsWhatIsNotTheProperty) {
   const TBytes form = ReadBytes(DataPath("forms-extra/Bindings.dfm"));
-  TBindingList runList;
   TBindingList entries;
-  TFormConverter converter(runList, nullptr);
-  const TBytes cut = converter.CutFormFile(form, entries).Join();
+  TFormConverter converter(entries, nullptr);
+  const TBytes cut = converter.CutFormFile(form).Join();
   EXPECT_EQ(entries, ReadBindings(DataPath("forms-extra/Bindings.tsv")));
-  EXPECT_TRUE(runList.empty());
 
   const TLines before = SplitLines(FormFileToText(form));
   const TLines after = SplitLines(FormFileToText(cut));

@@ -159,7 +159,7 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
     expected.FileChanged(name);
     TBindingList entries;
     TFormConverter converter(entries, &expected);
-    converter.CutFormFile(ReadBytes(DataPath("forms/" + name + ".dfm")), entries);
+    converter.CutFormFile(ReadBytes(DataPath("forms/" + name + ".dfm")));
   }
   expected.FileChanged("Processing Example");
   TRunRecorder shown;
