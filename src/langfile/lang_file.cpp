@@ -53,9 +53,10 @@ std::string ExpandLangFileName(const std::string& name) {
   std::string result = FoldFileNameCase(name);
   if (!ContainsLngIgnoringCase(result)) result += ".lng";
   if (!HasDirectoryPart(result)) {
-    std::string dir = GetCurrentDir();
-    if (dir.empty() || dir.back() != kPathDelim) dir += kPathDelim;
-    result = dir + result;
+    // A current directory that cannot be told (it was removed) stands as
+    // the root, which the separator alone names.
+    const std::string dir = GetCurrentDir();
+    result = dir.empty() ? DirPrefix(dir) + result : JoinPath(dir, result);
   }
   return result;
 }

@@ -20,13 +20,6 @@
 
 namespace orv {
 
-// The separator between the parts of a path on this platform.
-#ifdef _WIN32
-inline constexpr char kPathDelim = '\\';
-#else
-inline constexpr char kPathDelim = '/';
-#endif
-
 struct TFileContent {
   TBytes Bytes;
   bool Existed = false;  // false when the file had to be created

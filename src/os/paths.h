@@ -10,9 +10,33 @@
 
 namespace orv {
 
+// The separator that this platform puts between the parts of a path.
+#ifdef _WIN32
+inline constexpr char kPathDelim = '\\';
+#else
+inline constexpr char kPathDelim = '/';
+#endif
+
+// Dir as it stands, with the separator after it: the beginning of the paths
+// of its entries. The separator is added even where Dir ends in one
+// already ("src/" gives "src//", which names the same directory), and an
+// empty Dir gives the root, which the separator alone names.
+std::string DirPrefix(const std::string& dir);
+
+// The path of Name in the directory Dir: Dir and Name with one separator
+// between them, none added where Dir ends in one (kPathDelim, or a "/",
+// which every platform reads as one); Name alone where Dir is empty (the
+// current directory).
+std::string JoinPath(const std::string& dir, const std::string& name);
+
 // The part of FileName after its last path separator: "\", "/" or a drive's
 // ":" on Windows, "/" elsewhere. FileName itself when it has none.
 std::string ExtractFileName(const std::string& fileName);
+
+// The text of Name before its first "."; Name itself when it holds no dot.
+// The whole text is searched: in a path the first dot may lie in a directory
+// name, so apply it to the file name part alone where that matters.
+std::string StripExt(const std::string& name);
 
 // Whether Name carries a directory or a drive along with the file: a "\" or
 // a ":" on Windows (a "/" does not count there), a "/" elsewhere.

@@ -11,7 +11,6 @@
 #include "run/error_text.h"
 #include "run/in_order.h"
 #include "formpass/form_converter.h"
-#include "os/strip_ext.h"
 #include "formstream/text_saved_form.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
@@ -41,7 +40,7 @@ class TSilentObserver : public TRunObserver {
 // the run, named by Role: a mistyped one would otherwise pass for one
 // without files; so does a name with nothing behind it.
 std::vector<std::string> FindPassFiles(const std::string& dir, const char* pattern, std::string_view role) {
-  const std::string prefix = dir + kPathDelim;
+  const std::string prefix = DirPrefix(dir);
   // An empty text searches the root, as the separator alone names it.
   CheckDirectory(dir.empty() ? prefix : dir, role);
   std::vector<std::string> paths;
@@ -60,7 +59,7 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
 std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive) {
   std::vector<std::string> paths = FindPassFiles(dir, "*.dfm", "source directory");
   if (!recursive) return paths;
-  const std::string prefix = dir + kPathDelim;
+  const std::string prefix = DirPrefix(dir);
   for (const std::string& sub : FindSubdirectories(prefix)) {
     std::vector<std::string> inner = FindFormFiles(prefix + sub, true);
     paths.insert(paths.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
@@ -299,7 +298,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
 std::vector<std::string> TConversionRun::RemoveLeftTemporaries(const TRunFiles& files) {
   // The directories of the run: those that hold its files.
-  std::vector<std::string> dirs{files.LangDir + kPathDelim};
+  std::vector<std::string> dirs{DirPrefix(files.LangDir)};
   for (const std::string& fileName : files.FormFiles) {
     const std::string dir = fileName.substr(0, fileName.size() - ExtractFileName(fileName).size());
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);

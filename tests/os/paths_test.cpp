@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace orv {
 namespace {
 
@@ -51,6 +53,38 @@ TEST(PathsTest, DirectoryPartAndCaseOfAFileName) {
     EXPECT_EQ(HasDirectoryPart(c.Name), c.HasDirectory) << c.Name;
     EXPECT_EQ(FoldFileNameCase(c.Name), c.Folded) << c.Name;
   }
+}
+
+// A directory's text is kept as it stands as the prefix of its entries'
+// paths; a joined path has one separator between directory and name.
+TEST(PathsTest, JoiningADirectoryAndAName) {
+  const std::string sep(1, kPathDelim);
+  const struct {
+    std::string Dir;
+    std::string Prefix;  // DirPrefix(Dir) + "a.lng"
+    std::string Joined;  // JoinPath(Dir, "a.lng")
+  } cases[] = {
+      {"lang", "lang" + sep + "a.lng", "lang" + sep + "a.lng"},
+      {"lang" + sep, "lang" + sep + sep + "a.lng", "lang" + sep + "a.lng"},
+      {"lang/", "lang/" + sep + "a.lng", "lang/a.lng"},
+      {"", sep + "a.lng", "a.lng"},
+      {sep, sep + sep + "a.lng", sep + "a.lng"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirPrefix(c.Dir) + "a.lng", c.Prefix) << c.Dir;
+    EXPECT_EQ(JoinPath(c.Dir, "a.lng"), c.Joined) << c.Dir;
+  }
+}
+
+TEST(StripExtTest, CutsBeforeTheFirstDot) {
+  const struct {
+    const char* Name;
+    const char* Expected;
+  } cases[] = {
+      {"Form1.dfm", "Form1"},           {"Form1.old.dfm", "Form1"}, {"Form1", "Form1"}, {".dfm", ""}, {"", ""},
+      {"/my.project/Form1.dfm", "/my"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripExt(c.Name), c.Expected) << c.Name;
 }
 
 }  // namespace

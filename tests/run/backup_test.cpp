@@ -12,6 +12,7 @@
 
 #include "base/errors.h"
 #include "os/files.h"
+#include "os/paths.h"
 #include "test_support.h"
 
 namespace orv {

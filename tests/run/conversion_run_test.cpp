@@ -12,7 +12,6 @@
 #include <tuple>
 
 #include "formpass/form_converter.h"
-#include "os/strip_ext.h"
 #include "formstream/form_stream.h"
 #include "langfile/lang_conv.h"
 #include "langfile/lang_file.h"
