@@ -7,7 +7,7 @@
 
 #include "cli/command_line.h"
 #include "run/conversion_run.h"
-#include "os/files.h"
+#include "os/process.h"
 #include "os/interrupts.h"
 
 int main(int argc, char** argv) {

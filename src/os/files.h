@@ -265,24 +265,6 @@ std::string GetCurrentDir();
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dirName);
 
-// Makes a write past the process's file size limit (ulimit -f) fail with
-// EFBIG, to be cleaned up like a full disk, instead of ending the process
-// with SIGXFSZ part way through and leaving a temporary file behind. A
-// program calls it once, as it starts; on Windows it does nothing.
-void IgnoreFileSizeSignal();
-
-// Lets the process hold as many files open as the system allows it: a run
-// holds every file it will replace until it has replaced it, which in a
-// large project passes the usual first limit of 1024. A program calls it
-// once, as it starts; on Windows it does nothing.
-void AllowManyOpenFiles();
-
-// Puts standard input and standard output in binary mode, so that the bytes
-// of a file pass through them unchanged: on Windows no CR is added before
-// LF and none taken away, and a Ctrl-Z does not end the input. A program
-// calls it once, as it starts; elsewhere it does nothing.
-void UseBinaryStandardStreams();
-
 // The steps of a set of replacements: before the file Index is staged,
 // before the flush, before the file Index is renamed, after the last rename.
 enum class TReplaceStep { Stage, Flush, Rename, Done };

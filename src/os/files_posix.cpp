@@ -3,9 +3,7 @@
 // flushed to disk and renamed over the target.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -570,17 +568,6 @@ void TReplaceSet::Commit() {
   LetGoReplaced(first);
   if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Done, FDone);
 }
-
-void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
-
-void AllowManyOpenFiles() {
-  struct rlimit limit;
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-void UseBinaryStandardStreams() {}
 
 std::string GetCurrentDir() {
   std::error_code ec;

@@ -3,9 +3,6 @@
 // is read); a replacement is a temporary file beside the target, flushed to
 // disk and moved over the target in one step.
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -413,17 +410,6 @@ void TReplaceSet::Commit() {
     }
   }
   if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Done, FDone);
-}
-
-// Windows sets no limit on open handles that a run would reach.
-void AllowManyOpenFiles() {}
-
-// Windows has no signal for a file size limit.
-void IgnoreFileSizeSignal() {}
-
-void UseBinaryStandardStreams() {
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 std::string GetCurrentDir() {

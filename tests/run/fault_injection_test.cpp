@@ -30,6 +30,7 @@
 #include "base/errors.h"
 #include "os/files.h"
 #include "os/interrupts.h"
+#include "os/process.h"
 #include "project.h"
 
 namespace orv {

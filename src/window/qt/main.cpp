@@ -8,7 +8,7 @@
 #include "run/conversion_run.h"
 #include "window/qt/main_window.h"
 #include "window/qt/display.h"
-#include "os/files.h"
+#include "os/process.h"
 #include "os/interrupts.h"
 
 int main(int argc, char** argv) {
