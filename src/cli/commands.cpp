@@ -85,11 +85,15 @@ constexpr TCommand kCommands[] = {
      "  -h, --help    show this text\n",
      RunInspectionCommand, false},
     {"text2form", "FILE [OUT]", "turn a form text into a binary form file",
-     "Turns the form text FILE (ANSI or UTF-8, with or without a byte-order mark)\n"
-     "into a binary form file, written to OUT, or over FILE itself without OUT.\n"
-     "A FILE of - is standard input, an OUT of - (or no OUT after a FILE of -)\n"
-     "standard output. The file is replaced in one step: a failure leaves it as\n"
-     "it was.\n"
+     "Turns the form text FILE into a binary form file, written to OUT, or over\n"
+     "FILE itself without OUT. A FILE of - is standard input, an OUT of - (or no\n"
+     "OUT after a FILE of -) standard output. The file is replaced in one step: a\n"
+     "failure leaves it as it was.\n"
+     "\n"
+     "A text that begins with the UTF-8 byte-order mark is read as UTF-8 and\n"
+     "turned into the ANSI code page; a text without it is read byte for byte, as\n"
+     "form2text writes it, so that form2text and text2form give back the same\n"
+     "bytes.\n"
      "\n"
      "Options:\n"
      "  -h, --help    show this text\n",

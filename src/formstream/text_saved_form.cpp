@@ -42,9 +42,7 @@ TTextFormFile SplitTextFormFile(TByteSpan bytes) {
     file.Bom = file.Text.substr(0, kUtf8Bom.size());
     file.Text.remove_prefix(kUtf8Bom.size());
   }
-  const bool anyHigh =
-      std::any_of(file.Text.begin(), file.Text.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
-  file.Utf8 = !file.Bom.empty() || (anyHigh && IsUtf8(file.Text));
+  file.Utf8 = !file.Bom.empty();
   return file;
 }
 

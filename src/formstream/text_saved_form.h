@@ -11,9 +11,16 @@
 //   end
 //
 // Lines end in CR LF or in LF alone (a lone CR also breaks a line, as a
-// string list reads it). The text is in the ANSI code page or in UTF-8, with
-// or without the byte-order mark. A binary form file begins with 0xFF and is
-// never taken for one.
+// string list reads it). A binary form file begins with 0xFF and is never
+// taken for one.
+//
+// How the bytes of a form text are read is told by the byte-order mark
+// alone. A text that begins with it is UTF-8: its characters are turned into
+// the ANSI code page. A text without it is read byte for byte: each byte of
+// a string or a name stands in the form as it is, whatever it looks like.
+// The text form that form2text writes has no mark and may hold any byte in
+// its 8-bit strings and names, UTF-8 among them; looking at the bytes to
+// guess UTF-8 would take such a text for another and change its strings.
 //
 // The form pass edits such a file by byte offsets: the ranges it cuts are
 // taken out of the text, and every other byte, line breaks and encoding
@@ -39,8 +46,8 @@ bool IsTextFormFile(TByteSpan bytes);
 struct TTextFormFile {
   std::string_view Bom;   // the byte-order mark, or empty
   std::string_view Text;  // the bytes after it
-  // The text is UTF-8: it has the byte-order mark, or every byte above 127
-  // in it belongs to a well-formed UTF-8 sequence and there is at least one.
+  // The text is UTF-8: it has the byte-order mark. Without the mark its
+  // bytes are taken as they are, in the ANSI code page.
   bool Utf8 = false;
 };
 

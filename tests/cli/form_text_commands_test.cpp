@@ -15,9 +15,12 @@
 namespace orv {
 namespace {
 
+using namespace std::string_literals;
+
 using test::AsBytes;
 using test::AsString;
 using test::DataPath;
+using test::kBom;
 using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
@@ -64,10 +67,84 @@ TEST(FormTextFileTest, TextFormsOfEveryEncoding) {
     const TBytes form = ReadBytes(DataPath(std::string("forms/") + name + ".dfm"));
     EXPECT_TRUE(TextFormToFormFile(AsBytes(text), 1252) == form);
     EXPECT_TRUE(TextFormToFormFile(AsBytes(test::kBom + Latin1ToUtf8(text)), 1252) == form);
-    EXPECT_TRUE(TextFormToFormFile(AsBytes(Latin1ToUtf8(text)), 1252) == form);
+    // Without the mark the bytes are taken as they are, UTF-8 or not.
+    EXPECT_TRUE(TextFormToFormFile(AsBytes(Latin1ToUtf8(text)), 1252) == TextToFormFile(Latin1ToUtf8(text)));
   }
   EXPECT_TRUE(TextFormToFormFile(AsBytes("\xEF\xBB\xBFobject F: TF\n  Caption = '\xD0\x9A'\nend\n"), 1251) ==
               TextFormToFormFile(AsBytes("object F: TF\r\n  Caption = '\xCA'\r\nend\r\n"), 1251));
+}
+
+// Binary forms whose strings and names hold bytes above 127 that may or may
+// not read as UTF-8: the text form2text writes gives back the very bytes.
+TEST(FormTextFileTest, TextOfABinaryFormKeepsTheBytesOfItsStrings) {
+  struct Case {
+    const char* Name;
+    std::string Form;
+  };
+  // The form "TF" named "F" of one property, Name: Value, its type byte and data.
+  const auto form = [](const std::string& name, const std::string& value) {
+    const std::string stream = "TPF0\2TF\1F"s + static_cast<char>(name.size()) + name + value + "\0\0"s;
+    std::string size(4, '\0');
+    for (size_t i = 0; i < 4; ++i) size[i] = static_cast<char>(stream.size() >> (8 * i));
+    return "\xFF\x0A\0TF\0\x30\x10"s + size + stream;
+  };
+  const auto shortString = [](const std::string& bytes) { return "\x06"s + static_cast<char>(bytes.size()) + bytes; };
+  std::string euros;
+  while (euros.size() < 300) euros += "\xE2\x82\xAC";
+  const Case cases[] = {
+      {"8-bit string of UTF-8 bytes", "\377\n\0TF\0\060\020\027\0\0\0TPF0\002TF\001F\007Caption\006\002\303\251\0\0"s},
+      {"8-bit string of UTF-8 bytes the code page cannot hold", form("Caption", shortString("\xD0\x9A\xD0\xBD"))},
+      {"8-bit string of bytes that are not UTF-8", form("Caption", shortString("\xE9t\xE9"))},
+      {"UTF-8 bytes and stray bytes", form("Caption", shortString("\xC3\xA9\xFF\xE2\x82"))},
+      {"long string of UTF-8 bytes", form("Hint", "\x0C\x2C\x01\0\0"s + euros)},
+      {"UTF-8 identifier as a value", form("Action", "\7\17ButtonDin\xC3\xA2mico"s)},
+      {"UTF-8 property name", form("Legenda\xC3\xA7\xC3\xA3o", shortString("x"))},
+      {"UTF-8 set element", form("Options", "\x0B\x07\xC3\xA9l\xC3\xA9ve\0"s)},
+  };
+  TTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes original = AsBytes(c.Form);
+    ASSERT_NO_THROW(FormFileToText(original));
+    WriteBytes(dir / "Form.dfm", original);
+    ConvertFormFileToText(dir / "Form.dfm", dir / "Form.txt");
+    ConvertTextToFormFile(dir / "Form.txt", dir / "Back.dfm");
+    EXPECT_TRUE(ReadBytes(dir / "Back.dfm") == original);
+    // Whatever the code page.
+    for (const uint32_t codePage : {1252u, 1251u, 932u})
+      EXPECT_TRUE(TextFormToFormFile(AsBytes(FormFileToText(original)), codePage) == original) << codePage;
+  }
+}
+
+// The byte-order mark alone tells how a text is read: with it UTF-8, turned
+// into the code page; without it byte for byte.
+TEST(FormTextFileTest, ReadsATextByItsByteOrderMark) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    uint32_t CodePage;
+    std::string Read;  // the text whose bytes the form holds
+  };
+  const std::string utf8Caption = "object F: TF\r\n  Caption = '\xC3\xA9t\xC3\xA9'\r\nend\r\n";
+  const std::string utf8Name = "object ButtonDin\xC3\xA2mico: TButton\r\n  Tag = 1\r\nend\r\n";
+  const Case cases[] = {
+      {"without the mark, UTF-8 bytes stay", utf8Caption, 1252, utf8Caption},
+      {"without the mark, in another code page too", utf8Caption, 1251, utf8Caption},
+      {"without the mark, Latin-1 bytes stay", "object F: TF\n  Caption = '\xE9t\xE9'\nend\n", 1252,
+       "object F: TF\n  Caption = '\xE9t\xE9'\nend\n"},
+      {"without the mark, a UTF-8 name stays", utf8Name, 1252, utf8Name},
+      {"with the mark, UTF-8 into the code page 1252", kBom + utf8Caption, 1252,
+       "object F: TF\r\n  Caption = '\xE9t\xE9'\r\nend\r\n"},
+      {"with the mark, UTF-8 into the code page 1251", kBom + "object F: TF\n  Caption = '\xD0\x9A'\nend\n", 1251,
+       "object F: TF\n  Caption = '\xCA'\nend\n"},
+      {"with the mark, a UTF-8 name into the code page", kBom + utf8Name, 1252,
+       "object ButtonDin\xE2mico: TButton\r\n  Tag = 1\r\nend\r\n"},
+      {"with the mark, ASCII only", kBom + "object F: TF\r\nend\r\n", 1252, "object F: TF\r\nend\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_TRUE(TextFormToFormFile(AsBytes(c.Text), c.CodePage) == TextToFormFile(c.Read));
+  }
 }
 
 TEST(FormTextFileTest, FailuresWriteNothing) {

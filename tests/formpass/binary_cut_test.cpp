@@ -401,6 +401,95 @@ TEST(FormConverterDirectTest, AClassNameThatTheTextCannotGiveBack) {
   }
 }
 
+// Strings and names of bytes above 127, UTF-8 or not, around LangProps
+// properties: whichever way the cut goes, directly or through the text, the
+// form loses the properties and not a byte more.
+TEST(FormConverterDirectTest, CutKeepsEveryByteOutsideTheProperty) {
+  // The values around the cuts; the cuts themselves when Cut holds.
+  using TCutParts = std::function<void(TFormHandler&, bool cut)>;
+  const auto around = [](TFormHandler& h) {
+    Str(h, "Caption", "\xC3\xA9t\xC3\xA9");  // UTF-8
+    Str(h, "Hint", "\xE9t\xE9\xFF\xC3");     // not UTF-8
+    Str(h, "Note", std::string(100, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", TValueType::String);
+    Str(h, "Legenda\xC3\xA7\xC3\xA3o", "\xD0\x9A\xD0\xBD");
+    Str(h, "Long", std::string(300, '\xC3'), TValueType::LString);
+    h.Property("Action");
+    h.Ident("ButtonDin\xC3\xA2mico");
+    h.Property("Options");
+    h.BeginSet();
+    h.SetElement("\xC3\xA9l\xC3\xA9ve");
+    h.EndSet();
+  };
+  const auto child = [](TFormHandler& h, const TParts& properties) {
+    TObjectHeader header;
+    header.ClassName = "TBot\xC3\xA3o";
+    header.Name = "ButtonDin\xC3\xA2mico";
+    h.BeginObject(header);
+    properties(h);
+    h.EndProperties();
+    h.EndObject();
+  };
+  // A LangProps item whose name is a wide text: the text reads it back as
+  // an 8-bit one, but the direct way gives up on it.
+  const auto wideItem = [](TFormHandler& h) {
+    h.Property("LangProps"), h.BeginCollection(), h.BeginItem(TItemOrder{});
+    Str(h, "Prop", std::string("A\0.\0C\0", 6), TValueType::WString);
+    Int(h, "LangID", 7);
+    h.EndItem(), h.EndCollection();
+  };
+  struct Case {
+    const char* Name;
+    TCutParts Properties;
+    TCutParts Children;
+    bool Direct;
+    TBindingList Entries;
+  };
+  const Case cases[] = {
+      {"the direct way",
+       [&](TFormHandler& h, bool cut) {
+         around(h);
+         if (cut) LangProps(h, 2);
+       },
+       [&](TFormHandler& h, bool cut) {
+         child(h, [&](TFormHandler& object) {
+           if (cut) LangProps(object, 1, "Bot\xC3\xA3o");
+           around(object);
+         });
+       },
+       true,
+       {{"Form1.Label0.Caption", 1}, {"Form1.Label1.Caption", 2}, {"Form1.Bot\xC3\xA3o0.Caption", 1}}},
+      {"through the text",
+       [&](TFormHandler& h, bool cut) {
+         if (cut) wideItem(h);
+         around(h);
+       },
+       [&](TFormHandler& h, bool cut) {
+         child(h, [&](TFormHandler& object) {
+           around(object);
+           if (cut) LangProps(object, 1);
+         });
+       },
+       false,
+       {{"Form1.A.C", 7}, {"Form1.Label0.Caption", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto make = [&](bool cut) {
+      return MakeForm([&](TFormHandler& h) { c.Properties(h, cut); }, [&](TFormHandler& h) { c.Children(h, cut); });
+    };
+    const TBytes form = make(true);
+    const TBytes expected = make(false);
+    EXPECT_EQ(SameBothWays(form), c.Direct);
+    const TCut byText = CutByText(form);
+    EXPECT_TRUE(byText.Bytes == expected);
+    EXPECT_EQ(byText.Entries, c.Entries);
+    TBindingList entries;
+    TFormConverter converter(entries, nullptr);
+    EXPECT_TRUE(converter.CutFormFile(form).Join() == expected);
+    EXPECT_EQ(entries, c.Entries);
+  }
+}
+
 // A damaged stream is no construct to leave to the text way: the direct way
 // reports it, with the error the text way gives. Behind a construct that it
 // leaves to the text way, the text way reports it.

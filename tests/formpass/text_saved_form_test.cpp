@@ -75,7 +75,9 @@ TEST(TextFormFileTest, RecognisesTheTextForm) {
   }
 }
 
-TEST(TextFormFileTest, TellsUtf8FromAnsi) {
+// Only the byte-order mark makes a text UTF-8: without it every byte is
+// taken as it is, also where the bytes read as UTF-8.
+TEST(TextFormFileTest, TellsUtf8ByTheMarkAlone) {
   struct Case {
     const char* Name;
     std::string Bytes;
@@ -84,7 +86,8 @@ TEST(TextFormFileTest, TellsUtf8FromAnsi) {
   const Case cases[] = {
       {"ASCII only", "object F: TF\r\nend\r\n", false},
       {"byte-order mark, ASCII only", kBom + "object F: TF\r\nend\r\n", true},
-      {"UTF-8 without the mark", "object F: TF\r\n  Caption = '\xC3\xA9t\xC3\xA9'\r\nend\r\n", true},
+      {"UTF-8 without the mark", "object F: TF\r\n  Caption = '\xC3\xA9t\xC3\xA9'\r\nend\r\n", false},
+      {"byte-order mark, not UTF-8 after it", kBom + "object F: TF\r\n  Caption = '\xE9'\r\nend\r\n", true},
       {"Latin-1", "object F: TF\r\n  Caption = '\xE9t\xE9'\r\nend\r\n", false},
       {"overlong form", "object F: TF\r\n  Caption = '\xC0\xAF'\r\nend\r\n", false},
       {"surrogate", "object F: TF\r\n  Caption = '\xED\xA0\x80'\r\nend\r\n", false},
@@ -196,6 +199,10 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
        kBom + "object F: TF\n  LangProps = <\n    item\n      P = 'L\xC3\xA9gende'\n      I = 1\n    end>\nend\n",
        kBom + "object F: TF\n  end\n",
        {{"F.L\xE9gende", 1}}},
+      {"UTF-8 name without the mark stays as its bytes",
+       "object F: TF\n  LangProps = <\n    item\n      P = 'L\xC3\xA9gende'\n      I = 1\n    end>\nend\n",
+       "object F: TF\n  end\n",
+       {{"F.L\xC3\xA9gende", 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
