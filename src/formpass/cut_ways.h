@@ -43,7 +43,20 @@ int CutFormText(std::vector<std::string>& lines, TCutOutput& output);
 TPiecedBytes CutFormFileByText(TByteSpan formFile, TCutOutput& output);
 
 // A form file saved as text (text_saved_form.h), walked on its own text.
+// There a property that has lines of its own is cut by whole lines, line
+// breaks included (WholeLinesOf), so that the next line keeps its own
+// indentation: the file differs from what it was by the property's lines.
 TPiecedBytes CutTextFormFile(TByteSpan formFile, TCutOutput& output);
+
+// The cut of a LangProps property, Cut (from the first letter of LangProps
+// up to the first token after its closing ">", in lines and columns of
+// Lines), widened to the property's whole lines when it has lines of its
+// own: LangProps begins its line after blanks and the token after the
+// property begins a later line. The range then runs from the start of the
+// LangProps line to the start of the line after the ">" line, line breaks
+// included; blank lines between ">" and that token stay. Otherwise Cut as
+// it is.
+TTextRange WholeLinesOf(const std::vector<std::string>& lines, const TTextRange& cut);
 
 // Why the direct cut leaves a binary form to the walk over its text: the
 // construct it does not handle.

@@ -8,6 +8,8 @@
 // this way; the differential tests and the fuzz target hold the two against
 // each other.
 
+#include <algorithm>
+
 #include "base/convert.h"
 #include "base/errors.h"
 #include "base/text.h"
@@ -81,6 +83,14 @@ void AppendEntries(TBindingList& entries, const TBindingList& found, bool utf8, 
   }
 }
 
+// Whether the characters of Line before column Column are blanks.
+bool BlankBefore(const std::string& line, int32_t column) {
+  const size_t end = std::min(static_cast<size_t>(std::max(column - 1, 0)), line.size());
+  return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end), IsBlank);
+}
+
+bool IsBlankLine(const std::string& line) { return std::all_of(line.begin(), line.end(), IsBlank); }
+
 }  // namespace
 
 std::vector<TTextRange> FindLangProps(const std::vector<std::string>& lines, TCutOutput& output) {
@@ -132,6 +142,21 @@ TPiecedBytes CutFormFileByText(TByteSpan formFile, TCutOutput& output) {
   return TPiecedBytes(TextToFormFile(JoinLines(lines)));
 }
 
+TTextRange WholeLinesOf(const std::vector<std::string>& lines, const TTextRange& cut) {
+  if (cut.StartLine < 0 || cut.EndLine <= cut.StartLine || static_cast<size_t>(cut.EndLine) >= lines.size()) return cut;
+  const std::string& endLine = lines[static_cast<size_t>(cut.EndLine)];
+  // No token after the property (the text ends there), or one that goes on
+  // the line of ">".
+  if (cut.EndColumn < 1 || static_cast<size_t>(cut.EndColumn) > endLine.size()) return cut;
+  if (!BlankBefore(lines[static_cast<size_t>(cut.StartLine)], cut.StartColumn) || !BlankBefore(endLine, cut.EndColumn))
+    return cut;
+  // Everything between ">" and the token is blank: the line of ">" is the
+  // last line before the token's that is not.
+  int32_t closing = cut.EndLine - 1;
+  while (closing > cut.StartLine && IsBlankLine(lines[static_cast<size_t>(closing)])) --closing;
+  return TTextRange{cut.StartLine, 1, closing + 1, 1};
+}
+
 TPiecedBytes CutTextFormFile(TByteSpan formFile, TCutOutput& output) {
   const TTextFormFile file = SplitTextFormFile(formFile);
   // The text must be a form as the binary one is: a text that the form
@@ -152,6 +177,9 @@ TPiecedBytes CutTextFormFile(TByteSpan formFile, TCutOutput& output) {
   output.FormName = walk.FormName;
   AppendEntries(output.Entries, found, file.Utf8, true);
   if (ranges.empty()) return TPiecedBytes::ViewOf(formFile);
+  // The file is kept as text: a property on lines of its own goes whole, as
+  // if the form had been saved without it.
+  for (TTextRange& range : ranges) range = WholeLinesOf(lines, range);
 
   std::string cut(file.Bom);
   cut += CutTextRanges(file.Text, ranges);

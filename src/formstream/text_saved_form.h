@@ -24,7 +24,9 @@
 //
 // The form pass edits such a file by byte offsets: the ranges it cuts are
 // taken out of the text, and every other byte, line breaks and encoding
-// included, stays as it was.
+// included, stays as it was. A LangProps property that has lines of its own
+// goes with them whole (formpass/cut_ways.h), so that the file loses the lines
+// of the property and nothing else.
 
 #include <string>
 #include <string_view>

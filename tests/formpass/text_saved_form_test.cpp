@@ -29,20 +29,23 @@ using test::ReadBytes;
 using test::TTempDir;
 using test::WriteBytes;
 
-// The cut made another way: from each "LangProps = <" that begins a line
-// (after spaces) up to the first non-blank after its "end>" (or after "<>").
+// The cut made another way, on a text whose properties have lines of their
+// own: each "LangProps = <" that begins a line (after spaces) goes with its
+// lines, from the start of its line to the line break after its "end>" (or
+// after "<>").
 std::string ReferenceCut(const std::string& text) {
   std::string result;
   size_t kept = 0;
-  for (size_t at = text.find("LangProps = <"); at != std::string::npos; at = text.find("LangProps = <", at + 1)) {
+  size_t from = 0;
+  for (size_t at; (at = text.find("LangProps = <", from)) != std::string::npos;) {
+    from = at + 1;
     const size_t lineStart = text.find_last_of('\n', at) + 1;
     if (text.find_first_not_of(' ', lineStart) != at) continue;
     size_t end = at + 13;
     end = text.compare(end, 1, ">") == 0 ? end + 1 : text.find("end>", end) + 4;
-    end = text.find_first_not_of(" \r\n", end);
-    result += text.substr(kept, at - kept);
-    kept = end;
-    at = end - 1;
+    end = text.find('\n', end) + 1;
+    result += text.substr(kept, lineStart - kept);
+    kept = from = end;
   }
   return result + text.substr(kept);
 }
@@ -184,24 +187,24 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
        {{"F.A.Caption", 3}}},
       {"lone CR, tabs and trailing blanks stay",
        "object F: TF\r  Hint = 'x' \t\r  LangProps = <>\r\t Top = 2\rend\r\r\n",
-       "object F: TF\r  Hint = 'x' \t\r  Top = 2\rend\r\r\n",
+       "object F: TF\r  Hint = 'x' \t\r\t Top = 2\rend\r\r\n",
        {}},
       {"inline frame, case of the keywords",
        kBom + "INLINE Frame1: TFrame1\r\n  object B: TButton\r\n    LangProps = <\r\n      item\r\n"
               "        P = 'B.Caption'\r\n        I = 4\r\n      end>\r\n  end\r\nend\r\n",
-       kBom + "INLINE Frame1: TFrame1\r\n  object B: TButton\r\n    end\r\nend\r\n",
+       kBom + "INLINE Frame1: TFrame1\r\n  object B: TButton\r\n  end\r\nend\r\n",
        {{"Frame1.B.Caption", 4}}},
       {"Latin-1 name stays as it is",
        "object F: TF\n  LangProps = <\n    item\n      P = 'L\xE9gende'\n      I = 1\n    end>\nend\n",
-       "object F: TF\n  end\n",
+       "object F: TF\nend\n",
        {{"F.L\xE9gende", 1}}},
       {"UTF-8 name into the code page",
        kBom + "object F: TF\n  LangProps = <\n    item\n      P = 'L\xC3\xA9gende'\n      I = 1\n    end>\nend\n",
-       kBom + "object F: TF\n  end\n",
+       kBom + "object F: TF\nend\n",
        {{"F.L\xE9gende", 1}}},
       {"UTF-8 name without the mark stays as its bytes",
        "object F: TF\n  LangProps = <\n    item\n      P = 'L\xC3\xA9gende'\n      I = 1\n    end>\nend\n",
-       "object F: TF\n  end\n",
+       "object F: TF\nend\n",
        {{"F.L\xC3\xA9gende", 1}}},
   };
   for (const Case& c : cases) {
@@ -210,6 +213,96 @@ TEST(TextFormFileTest, CutKeepsEveryOtherByte) {
     TFormConverter converter(entries, nullptr);
     EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before)).Join()), c.After);
     EXPECT_EQ(entries, c.Entries);
+  }
+}
+
+// A property on lines of its own goes with its lines, line breaks
+// included: the file loses those lines and nothing else, and what follows
+// keeps its own indentation.
+TEST(TextFormFileTest, CutsThePropertyByItsWholeLines) {
+  struct Case {
+    const char* Name;
+    std::string Head;      // the text before the property's lines
+    std::string Property;  // its lines
+    std::string Tail;      // the text after them
+    TBindingList Entries;
+  };
+  const std::string item = "      item\r\n        P = 'B.Caption'\r\n        I = 1\r\n      end>\r\n";
+  const Case cases[] = {
+      {"followed by the component's end",
+       "object F: TF\r\n  object B: TButton\r\n    Left = 1\r\n",
+       "    LangProps = <\r\n" + item,
+       "  end\r\nend\r\n",
+       {{"F.B.Caption", 1}}},
+      {"followed by a property",
+       "object F: TF\r\n",
+       "  LangProps = <\r\n    item\r\n      P = 'Caption'\r\n      I = 2\r\n    end\r\n    item\r\n"
+       "      P = 'Hint'\r\n      I = 3\r\n    end>\r\n",
+       "  Caption = 'Main'\r\nend\r\n",
+       {{"F.Caption", 2}, {"F.Hint", 3}}},
+      {"followed by the next object",
+       "object F: TF\r\n  Left = 1\r\n",
+       "  LangProps = <>\r\n",
+       "  object B: TButton\r\n  end\r\nend\r\n",
+       {}},
+      {"followed by the form's end without a line break",
+       "inherited F: TF\n  Left = 1\n",
+       "  LangProps = <>\n",
+       "end",
+       {}},
+      {"LF alone",
+       "object F: TF\n  object B: TButton\n",
+       "    LangProps = <\n      item\n        P = 'B.Caption'\n        I = 1\n      end>\n",
+       "  end\nend\n",
+       {{"F.B.Caption", 1}}},
+      {"lone CR and tabs", "object F: TF\r\tobject B: TButton\r", "\t  LangProps = <>\r", "\tend\rend\r", {}},
+      {"blanks after the closing bracket", "object F: TF\r\n", "  LangProps = <>  \t\r\n", "  Top = 2\r\nend\r\n", {}},
+      {"blank lines after it stay",
+       "object F: TF\r\n  object B: TButton\r\n",
+       "    LangProps = <\r\n" + item,
+       "\r\n   \r\n  end\r\nend\r\n",
+       {{"F.B.Caption", 1}}},
+      {"two in a row",
+       "object F: TF\r\n",
+       "  LangProps = <>\r\n  LangProps = <\r\n    item\r\n      P = 'B.Caption'\r\n      I = 1\r\n    end>\r\n",
+       "  Top = 2\r\nend\r\n",
+       {{"F.B.Caption", 1}}},
+      {"byte-order mark and UTF-8 around",
+       kBom + "object F: TF\r\n  Caption = '\xC3\xA9'\r\n",
+       "  LangProps = <>\r\n",
+       "  object B\xC3\xA9: TButton\r\n  end\r\nend\r\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBindingList runList;
+    TBindingList entries;
+    TFormConverter converter(runList, nullptr);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Head + c.Property + c.Tail), entries).Join()), c.Head + c.Tail);
+    EXPECT_EQ(entries, c.Entries);
+  }
+}
+
+// A property that shares a line with the token after it is cut from its
+// first letter up to that token, as in the text of a binary form.
+TEST(TextFormFileTest, CutsAPropertyThatSharesALineUpToTheNextToken) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"a property after the closing bracket", "object F: TF\r\n  LangProps = <> Top = 2\r\nend\r\n",
+       "object F: TF\r\n  Top = 2\r\nend\r\n"},
+      {"the component's end after the closing bracket",
+       "object F: TF\n  LangProps = <\n    item\n      P = 'A'\n      I = 1\n    end> end\n", "object F: TF\n  end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBindingList runList;
+    TBindingList entries;
+    TFormConverter converter(runList, nullptr);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries).Join()), c.After);
   }
 }
 
