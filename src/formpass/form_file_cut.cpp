@@ -6,7 +6,6 @@
 #include "formstream/text_saved_form.h"
 #include "os/files.h"
 #include "os/paths.h"
-#include "os/strip_ext.h"
 
 namespace orv {
 
