@@ -275,10 +275,9 @@ TEST(TextFormFileTest, CutsThePropertyByItsWholeLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBindingList runList;
     TBindingList entries;
-    TFormConverter converter(runList, nullptr);
-    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Head + c.Property + c.Tail), entries).Join()), c.Head + c.Tail);
+    TFormConverter converter(entries, nullptr);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Head + c.Property + c.Tail)).Join()), c.Head + c.Tail);
     EXPECT_EQ(entries, c.Entries);
   }
 }
@@ -299,10 +298,9 @@ TEST(TextFormFileTest, CutsAPropertyThatSharesALineUpToTheNextToken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBindingList runList;
     TBindingList entries;
-    TFormConverter converter(runList, nullptr);
-    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before), entries).Join()), c.After);
+    TFormConverter converter(entries, nullptr);
+    EXPECT_EQ(AsString(converter.CutFormFile(AsBytes(c.Before)).Join()), c.After);
   }
 }
 
