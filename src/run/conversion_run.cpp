@@ -21,6 +21,7 @@
 #include "os/files.h"
 #include "os/interrupts.h"
 #include "os/paths.h"
+#include "os/replace_set.h"
 #include "base/text.h"
 
 namespace orv {

@@ -49,6 +49,7 @@
 #include "formpass/bindings.h"
 #include "base/bytes.h"
 #include "os/files.h"
+#include "os/replace_set.h"
 
 namespace orv {
 
