@@ -10,7 +10,7 @@
 #include <string>
 
 #include "run/conversion_run.h"
-#include "os/files.h"
+#include "unflushed_disk.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void BM_CheckProject(benchmark::State& state) {
 BENCHMARK(BM_CheckProject)->Unit(benchmark::kMillisecond);
 
 void BM_RunProject(benchmark::State& state) {
-  FileFaults().SkipSync = true;
+  const bench::TUnflushedDisk unflushed;
   TBenchProject project;
   for (auto _ : state) {
     state.PauseTiming();
@@ -66,7 +66,6 @@ void BM_RunProject(benchmark::State& state) {
     TConversionRun run;
     benchmark::DoNotOptimize(run.Run(project.Source(), project.Lang(), nullptr));
   }
-  FileFaults().SkipSync = false;
 }
 BENCHMARK(BM_RunProject)->Unit(benchmark::kMillisecond);
 

@@ -12,11 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "run/conversion_run.h"
-#include "os/files.h"
+#include "unflushed_disk.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ const fs::path& Project() {
 void BM_WholeRun(benchmark::State& state) {
   const bool flush = state.range(0) != 0;
   const fs::path work = Project().string() + "-work";
-  orv::FileFaults().SkipSync = !flush;
+  std::optional<orv::bench::TUnflushedDisk> unflushed;
+  if (!flush) unflushed.emplace();
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(work);
@@ -77,7 +79,6 @@ void BM_WholeRun(benchmark::State& state) {
     orv::TConversionRun run;
     benchmark::DoNotOptimize(run.Run((work / "forms").string(), (work / "lang").string(), nullptr));
   }
-  orv::FileFaults().SkipSync = false;
   fs::remove_all(work);
   state.SetLabel(flush ? "flushed" : "not flushed");
 }

@@ -13,7 +13,7 @@
 
 #include "langfile/lang_conv.h"
 #include "winlocale/collation.h"
-#include "os/files.h"
+#include "unflushed_disk.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void BM_ConvertFile(benchmark::State& state) {
       (std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/Old.lng";
-  FileFaults().SkipSync = true;
+  const bench::TUnflushedDisk unflushed;
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -89,7 +89,6 @@ void BM_ConvertFile(benchmark::State& state) {
     conv.Convert();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * old.size()));
-  FileFaults() = TFileFaults();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   Label(state);

@@ -6,10 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "langfile/lang_file_edit.h"
-#include "os/files.h"
+#include "unflushed_disk.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ BENCHMARK(BM_SaveToBytes)->Unit(benchmark::kMillisecond);
 // the file; Arg(1) flushes to disk as a real save does.
 void BM_SaveToDisk(benchmark::State& state) {
   TzLangFileEdit file(Large().Path());
-  FileFaults().SkipSync = state.range(0) == 0;
+  std::optional<bench::TUnflushedDisk> unflushed;
+  if (state.range(0) == 0) unflushed.emplace();
   for (auto _ : state) file.Save();
-  FileFaults() = TFileFaults();
 }
 BENCHMARK(BM_SaveToDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,9 @@
-// What the files of every platform share: the faults tests switch on, the
-// check that a file found is there, and a replacement of one file as a set
-// of one. files_posix.cpp and files_win32.cpp have the rest.
+// What the files of every platform share: the check that a file found is
+// there, and a replacement of one file as a set of one. files_posix.cpp and
+// files_win32.cpp have the rest.
 
 #include "os/files.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -13,26 +12,6 @@
 #include "os/replace_set.h"
 
 namespace orv {
-
-TFileFaults& FileFaults() {
-  static TFileFaults faults;
-  return faults;
-}
-
-bool RenameFaultDue() {
-  int64_t& after = FileFaults().FailRenameAfter;
-  if (after < 0) return false;
-  if (after == 0) return true;
-  --after;
-  return false;
-}
-
-size_t WritableBeforeFault(uint64_t written, size_t want) {
-  const int64_t failAfter = FileFaults().FailWriteAfter;
-  if (failAfter < 0) return want;
-  if (written >= static_cast<uint64_t>(failAfter)) return 0;
-  return static_cast<size_t>(std::min<uint64_t>(want, static_cast<uint64_t>(failAfter) - written));
-}
 
 void CheckPresent(const std::string& fileName) {
   namespace fs = std::filesystem;

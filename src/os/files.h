@@ -10,9 +10,7 @@
 // the original byte for byte as it was and no temporary file behind.
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "base/bytes.h"
 #include "base/errors.h"
@@ -171,38 +169,5 @@ std::string GetCurrentDir();
 
 bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dirName);
-
-// The steps of a set of replacements: before the file Index is staged,
-// before the flush, before the file Index is renamed, after the last rename.
-enum class TReplaceStep { Stage, Flush, Rename, Done };
-
-// Faults that tests switch on to see what a failing disk does.
-struct TFileFaults {
-  // Writing fails with "no space left" once this many bytes of one
-  // replacement are written; -1 switches it off.
-  int64_t FailWriteAfter = -1;
-  // A rename fails once this many renames have succeeded; -1 switches it
-  // off, 0 fails the first.
-  int64_t FailRenameAfter = -1;
-  // Flushing to disk is skipped (benchmarks of everything but the disk).
-  bool SkipSync = false;
-  // Called with the file name before a replacement looks at its file: a
-  // test changes the file there, as another program might.
-  std::function<void(const std::string&)> BeforeReplace = nullptr;
-  // Called as a set of replacements reaches each step of its work (Index:
-  // the file at hand): a test interrupts or ends the process there.
-  std::function<void(TReplaceStep step, size_t index)> AtStep = nullptr;
-  // How long a file that another run holds is waited for, in milliseconds.
-  int HoldWaitMs = 2000;
-};
-TFileFaults& FileFaults();
-
-// Whether the rename (on Windows the move) that comes next is to fail, as
-// FailRenameAfter says; counts the renames that succeed.
-bool RenameFaultDue();
-
-// How many of Want bytes may be written to a file that has Written bytes,
-// as FailWriteAfter says: Want, fewer, or none when writing is to fail.
-size_t WritableBeforeFault(uint64_t written, size_t want);
 
 }  // namespace orv

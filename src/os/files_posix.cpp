@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "os/disk.h"
 #include "os/file_map.h"
 #include "os/files.h"
 
@@ -172,7 +173,7 @@ std::map<std::pair<dev_t, ino_t>, THold> gHolds;
 
 THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(FileFaults().HoldWaitMs);
+  const auto giveUp = std::chrono::steady_clock::now() + CurrentDisk().HoldWait();
   for (;;) {
     TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;

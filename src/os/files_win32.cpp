@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "os/disk.h"
 #include "os/files.h"
 #include "os/windows_api.h"
 
@@ -184,7 +185,7 @@ int64_t FileTimeValue(const FILETIME& time) {
 // Windows keeps no list of the holds of the process: a file held under two
 // names in one process is refused like one that another process holds.
 THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fileName), FTarget(fileName) {
-  const ULONGLONG giveUp = GetTickCount64() + static_cast<ULONGLONG>(FileFaults().HoldWaitMs);
+  const ULONGLONG giveUp = GetTickCount64() + static_cast<ULONGLONG>(CurrentDisk().HoldWait().count());
   for (;;) {
     THandle file(OpenToHold(FTarget));
     if (file.Valid()) {

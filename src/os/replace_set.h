@@ -12,13 +12,19 @@
 
 namespace orv {
 
+// The steps of a set of replacements: before the file Index is staged,
+// before the flush, before the file Index is renamed, after the last rename.
+// The disk is told of each (disk.h).
+enum class TReplaceStep { Stage, Flush, Rename, Done };
+
 // Add writes the new bytes of each file to a temporary file beside it;
 // Commit flushes them all to disk at once, checks that every held file is
 // still the one that was read, and then renames each over its file, in the
 // order they were added, and flushes the directories. Until Commit renames,
 // every file is untouched; the temporary files of a set that fails, or that
 // is destroyed before Commit, are removed, and only then are its files let
-// go.
+// go. Every write, flush and rename goes through the disk in place
+// (disk.h).
 //
 // One flush for the whole set, not one per file, is what makes rewriting
 // hundreds of files quick: each flush waits for the disk.

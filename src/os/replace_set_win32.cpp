@@ -2,12 +2,12 @@
 // flushed as it is written (Windows has no flush of a whole volume for an
 // ordinary user), then moved over the target, each move written through.
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "os/disk.h"
 #include "os/files_win32.h"
 #include "os/interrupts.h"
 #include "os/replace_set.h"
@@ -17,38 +17,7 @@ namespace orv {
 
 namespace {
 
-using win32::AttributesOf;
-using win32::HeldByAnother;
-using win32::IsHeldError;
-using win32::kHeldRetries;
-using win32::kHeldRetryMs;
-using win32::kInUse;
-using win32::kNoAttributes;
-using win32::LastErrorText;
-using win32::ReplaceProblem;
 using win32::THandle;
-
-bool WriteAll(HANDLE file, const TPiecedBytes& bytes) {
-  uint64_t written = 0;
-  for (const TByteSpan piece : bytes.Pieces()) {
-    for (size_t done = 0; done < piece.size();) {
-      const size_t want = WritableBeforeFault(written, std::min<size_t>(piece.size() - done, 1 << 20));
-      DWORD wrote = 0;
-      if (want == 0) {
-        SetLastError(ERROR_DISK_FULL);
-        return false;
-      }
-      if (!WriteFile(file, piece.data() + done, static_cast<DWORD>(want), &wrote, nullptr)) return false;
-      if (wrote == 0) {
-        SetLastError(ERROR_DISK_FULL);
-        return false;
-      }
-      done += wrote;
-      written += wrote;
-    }
-  }
-  return true;
-}
 
 // A fresh, empty file beside Target, opened for writing: "<dir>.<name>.orv-<n>".
 THandle CreateTempBeside(const std::string& target, std::string& tempName) {
@@ -66,21 +35,6 @@ THandle CreateTempBeside(const std::string& target, std::string& tempName) {
   return THandle();
 }
 
-// MoveFileExA over the target, tried again while another program holds it.
-// False, with the last error set, when the system refuses or a test's fault
-// says it is to fail (as a failing disk would).
-bool MoveOver(const std::string& from, const std::string& to) {
-  if (RenameFaultDue()) {
-    SetLastError(ERROR_IO_DEVICE);
-    return false;
-  }
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    if (!IsHeldError(GetLastError()) || attempt == kHeldRetries) return false;
-    Sleep(kHeldRetryMs);
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
@@ -93,33 +47,37 @@ std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
   return left;
 }
 
-// Windows has no flush of a whole volume for an ordinary user: each
-// temporary file is flushed as it is written, and each move is written
-// through.
 void TReplaceSet::Stage(const std::string& fileName, const std::string&, const TPiecedBytes& bytes, THeldFile&& held,
                         TByteSpan) {
+  TDisk& disk = CurrentDisk();
   try {
     CheckInterrupt();
-    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Stage, FItems.size());
-    if (FileFaults().BeforeReplace) FileFaults().BeforeReplace(fileName);
-    const DWORD attributes = AttributesOf(fileName);
-    const bool existed = attributes != kNoAttributes;
-    if (const auto problem = ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName, *problem);
+    disk.AtStep(TReplaceStep::Stage, FItems.size());
+    disk.BeforeReplace(fileName);
+    const DWORD attributes = win32::AttributesOf(fileName);
+    const bool existed = attributes != win32::kNoAttributes;
+    if (const auto problem = win32::ReplaceProblem(fileName, attributes)) throw EFCreateError(fileName, *problem);
 
     if (held.Held()) {
       if (!held.Unchanged()) throw EFileChanged(fileName);
-    } else if (existed && HeldByAnother(fileName)) {
+    } else if (existed && win32::HeldByAnother(fileName)) {
       // Another program holding the file keeps it as it is.
-      throw EFCreateError(fileName, kInUse);
+      throw EFCreateError(fileName, win32::kInUse);
     }
 
     std::string tempName;
     THandle file = CreateTempBeside(fileName, tempName);
-    if (!file.Valid()) throw EFCreateError(fileName, LastErrorText());
+    if (!file.Valid()) throw EFCreateError(fileName, win32::LastErrorText());
     FItems.push_back(TItem{fileName, fileName, tempName, std::move(held)});
 
-    if (!WriteAll(file.Get(), bytes) || (!FileFaults().SkipSync && !FlushFileBuffers(file.Get())) || !file.Close())
-      throw EWriteError(fileName, LastErrorText());
+    TTempFile temp;
+    temp.Handle = reinterpret_cast<intptr_t>(file.Get());
+    TSystemError error = disk.WriteTemporary(temp, bytes);
+    if (error == 0 && !file.Close()) error = GetLastError();
+    const std::string written[] = {tempName};
+    size_t failed = 0;
+    if (error == 0) error = disk.FlushFiles(written, failed);
+    if (error != 0) throw EWriteError(fileName, SystemErrorText(error));
 
     // The new file takes the original's hidden, system and archive marks; its
     // access rights are those of the directory, as for any new file there.
@@ -135,10 +93,11 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string&, const T
 
 void TReplaceSet::Commit() {
   if (FDone == FItems.size()) return;
+  TDisk& disk = CurrentDisk();
   try {
-    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Flush, FDone);
-    // The last moment at which the run can still stop with every file as it
-    // was: from here on the moves, once begun, finish.
+    disk.AtStep(TReplaceStep::Flush, FDone);
+    // The last moment at which the set can still stop with every file as
+    // it was: from here on the moves, once begun, finish.
     CheckUnchanged(FDone);
     CheckInterrupt();
   } catch (...) {
@@ -146,21 +105,21 @@ void TReplaceSet::Commit() {
   }
   for (; FDone < FItems.size(); ++FDone) {
     TItem& item = FItems[FDone];
-    if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Rename, FDone);
+    disk.AtStep(TReplaceStep::Rename, FDone);
     // Not every version of Windows moves a file over one that is open, even
-    // with its replacement shared: the file is let go just before. A second
-    // run that takes it in that moment finds, when it checks it before its
-    // own renames, that it is no longer the file it read.
+    // with its replacement shared: the file is let go just before. Another
+    // process that takes it in that moment finds, when it checks it before
+    // its own renames, that it is no longer the file it read.
     item.Held = THeldFile();
-    if (!MoveOver(item.TempName, item.Target)) {
+    if (const TSystemError error = disk.RenameOver(item.TempName, item.Target)) {
       try {
-        throw EFCreateError(item.FileName, LastErrorText());
+        throw EFCreateError(item.FileName, SystemErrorText(error));
       } catch (...) {
         Abandon();
       }
     }
   }
-  if (FileFaults().AtStep) FileFaults().AtStep(TReplaceStep::Done, FDone);
+  disk.AtStep(TReplaceStep::Done, FDone);
 }
 
 }  // namespace orv

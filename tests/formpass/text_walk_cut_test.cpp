@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "os/files.h"
 #include "project.h"
+#include "faulty_disk.h"
 
 namespace orv {
 namespace {
@@ -374,7 +375,7 @@ TEST(FormConverterFileTest, FailuresLeaveTheFileAsItWas) {
 }
 
 TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
-  test::TFileFaultsGuard guard;
+  test::TFaultyDisk disk;
   TTempDir dir;
   const std::string form = dir / "Form2.dfm";
   const TBytes original = ReadBytes(DataPath("forms/Form2.dfm"));
@@ -382,9 +383,9 @@ TEST(FormConverterFileTest, FailedReplacementLeavesTheFile) {
   TBindingList runList;
   TFormConverter converter(runList, nullptr);
   for (const bool rename : {true, false}) {
-    FileFaults() = TFileFaults();
-    FileFaults().FailRenameAfter = rename ? 0 : -1;
-    FileFaults().FailWriteAfter = rename ? -1 : 100;
+    disk.Faults() = {};
+    disk.Faults().FailRenameAfter = rename ? 0 : -1;
+    disk.Faults().FailWriteAfter = rename ? -1 : 100;
     EXPECT_THROW(converter.ConvertFormFile(form), Exception);
     EXPECT_TRUE(ReadBytes(form) == original);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Form2.dfm"});

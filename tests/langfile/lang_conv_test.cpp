@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "os/files.h"
 #include "test_support.h"
+#include "faulty_disk.h"
 
 namespace orv {
 namespace {
@@ -388,8 +389,8 @@ TEST(LangConvTest, AFailingConvertLeavesTheOldFile) {
   WriteBytes(dir / "Mixed.lng", original);
   {
     TzLangConv conv(dir / "Mixed.lng");
-    test::TFileFaultsGuard guard;
-    FileFaults().FailWriteAfter = 700;
+    test::TFaultyDisk disk;
+    disk.Faults().FailWriteAfter = 700;
     EXPECT_THROW(conv.Convert(), EWriteError);
   }
   EXPECT_EQ(ReadBytes(dir / "Mixed.lng"), original);

@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "os/files.h"
 #include "test_support.h"
+#include "faulty_disk.h"
 
 namespace orv {
 namespace {
@@ -245,7 +246,7 @@ TEST(LangFileEditTest, AFailingSaveLeavesTheOldFile) {
   const TBytes original = ReadBytes(DataPath("lang/German150.lng"));
   struct Case {
     const char* Name;
-    TFileFaults Faults;
+    test::TDiskFaults Faults;
     bool WriteError;
   } cases[] = {
       {"disk full at once", {.FailWriteAfter = 0}, true},
@@ -260,8 +261,8 @@ TEST(LangFileEditTest, AFailingSaveLeavesTheOldFile) {
     TzLangFileEdit file(dir / "German150.lng");
     file.AddIdent(50, "new", 0);
     const std::vector<TzIdentRec> idents = file.Idents();
-    test::TFileFaultsGuard guard;
-    FileFaults() = c.Faults;
+    test::TFaultyDisk disk;
+    disk.Faults() = c.Faults;
     if (c.WriteError)
       EXPECT_THROW(file.Save(), EWriteError);
     else

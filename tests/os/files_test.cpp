@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #endif
 
 #include "base/errors.h"
+#include "faulty_disk.h"
 #include "os/replace_set.h"
 #include "test_support.h"
 
@@ -30,14 +32,11 @@ namespace {
 using test::AsBytes;
 using test::AsString;
 using test::ReadBytes;
+using test::TDiskFaults;
+using test::TFaultyDisk;
 using test::TTempDir;
 using test::WriteBytes;
 using testing::StartsWith;
-
-class FileFaultsGuard {
- public:
-  ~FileFaultsGuard() { FileFaults() = TFileFaults(); }
-};
 
 TEST(ReadOrCreateFileTest, ReadsAnExistingFileWhole) {
   TTempDir dir;
@@ -156,10 +155,10 @@ TEST(ReplaceFileTest, KeepsPermissionsAndFollowsLinks) {
 }
 
 TEST(ReplaceFileTest, FailuresLeaveTheOriginalAndNoTemporaryFile) {
-  FileFaultsGuard guard;
+  TFaultyDisk disk;
   struct Case {
     const char* name;
-    TFileFaults faults;
+    TDiskFaults faults;
     bool createError;  // EFCreateError, else EWriteError
   } cases[] = {
       {"write fails at once", {.FailWriteAfter = 0}, false},
@@ -169,13 +168,13 @@ TEST(ReplaceFileTest, FailuresLeaveTheOriginalAndNoTemporaryFile) {
   for (const auto& c : cases) {
     TTempDir dir;
     WriteBytes(dir / "a.lng", "the original bytes");
-    FileFaults() = c.faults;
+    disk.Faults() = c.faults;
     if (c.createError) {
       EXPECT_THROW(ReplaceFile(dir / "a.lng", AsBytes("a much longer new content")), EFCreateError) << c.name;
     } else {
       EXPECT_THROW(ReplaceFile(dir / "a.lng", AsBytes("a much longer new content")), EWriteError) << c.name;
     }
-    FileFaults() = TFileFaults();
+    disk.Faults() = {};
     EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("the original bytes")) << c.name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.lng"}) << c.name;
   }
@@ -258,14 +257,14 @@ std::string MessageOf(TFileOperation operation, const std::string& path) {
 // told in its words (strerror). A replacement names the user's file, never
 // the temporary file that stands for it.
 TEST(FileErrorsTest, TheMessageSaysWhy) {
-  FileFaultsGuard guard;
+  TFaultyDisk disk;
   using enum TFileOperation;
   struct Case {
     const char* Name;
     TFileOperation Operation;
     const char* File;  // in a directory that holds ro.lng (read-only), a.lng, rodir/ (read-only), dir.lng/
                        // and the FIFO fifo.lng
-    TFileFaults Faults;
+    TDiskFaults Faults;
     bool Held;            // another program holds a lock on the file
     std::string Message;  // "{}" stands for the file's path
   } cases[] = {
@@ -316,7 +315,7 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
     std::string expected = c.Message;
     expected.replace(expected.find("{}"), 2, path);
 
-    FileFaults() = c.Faults;
+    disk.Faults() = c.Faults;
     const int result = test::RunUnprivileged([&] {
       ::alarm(10);  // a hang ends the child, and the case fails
       const std::string message = MessageOf(c.Operation, path);
@@ -324,7 +323,7 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
       std::fprintf(stderr, "%s: the message is \"%s\"\n", c.Name, message.c_str());
       return 1;
     });
-    FileFaults() = TFileFaults();
+    disk.Faults() = {};
     if (holder >= 0) ::close(holder);
     EXPECT_EQ(result, 0) << "expected \"" << expected << '"';
     EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old"));
@@ -344,7 +343,7 @@ THeldFile HoldAndRead(const std::string& fileName) {
 }
 
 TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
-  FileFaultsGuard guard;
+  TFaultyDisk disk;
   struct Case {
     const char* name;
     std::function<void(const std::string&)> change;  // applied to b.dfm
@@ -371,7 +370,7 @@ TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
     TTempDir dir;
     WriteBytes(dir / "a.lng", "old a");
     WriteBytes(dir / "b.dfm", "old b");
-    FileFaults().BeforeReplace = [&](const std::string& fileName) {
+    disk.Faults().BeforeReplace = [&](const std::string& fileName) {
       if (fileName == dir / "b.dfm") c.change(fileName);
     };
     TReplaceSet set;
@@ -382,7 +381,7 @@ TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
     } catch (const EFileChanged& e) {
       EXPECT_EQ(e.Message(), dir / "b.dfm" + " has changed since it was read; nothing was written");
     }
-    FileFaults() = TFileFaults();
+    disk.Faults() = {};
     set.Commit();
     EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old a"));
     EXPECT_EQ(set.Done(), 0u);
@@ -445,14 +444,14 @@ TEST(HeldFileTest, AFaultOutsideTheMappedFilesStillEndsTheProcess) {
 // Just before the renames every held file is checked once more: a change
 // made after its new bytes were staged stops the set before any rename.
 TEST(ReplaceSetTest, ChecksEveryFileOnceMoreBeforeTheRenames) {
-  FileFaultsGuard guard;
+  TFaultyDisk disk;
   TTempDir dir;
   WriteBytes(dir / "a.lng", "old a");
   WriteBytes(dir / "b.dfm", "old b");
   TReplaceSet set;
   set.Add(HoldAndRead(dir / "a.lng"), AsBytes("new a"));
   set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
-  FileFaults().AtStep = [&](TReplaceStep step, size_t) {
+  disk.Faults().AtStep = [&](TReplaceStep step, size_t) {
     if (step == TReplaceStep::Flush) std::filesystem::rename(dir / "b.dfm", dir / "b.dfm.moved");
   };
   try {
@@ -507,8 +506,8 @@ std::string HoldInAnotherRun(const std::string& fileName) {
 // then gives up with a message that says so. Once the first has replaced
 // it, the file can be held again, and it is then the new file that is held.
 TEST(HeldFileTest, KeepsASecondRunOut) {
-  FileFaultsGuard guard;
-  FileFaults().HoldWaitMs = 50;
+  TFaultyDisk disk;
+  disk.Faults().HoldWait = std::chrono::milliseconds(50);
   TTempDir dir;
   const std::string file = dir / "En.lng";
   WriteBytes(file, "old");
@@ -532,8 +531,8 @@ TEST(HeldFileTest, KeepsASecondRunOut) {
 // hard link) is held once, not waited for by the run itself; the hold lasts
 // until both are let go.
 TEST(HeldFileTest, TwoNamesOfOneFileShareTheHold) {
-  FileFaultsGuard guard;
-  FileFaults().HoldWaitMs = 50;
+  TFaultyDisk disk;
+  disk.Faults().HoldWait = std::chrono::milliseconds(50);
   TTempDir dir;
   const std::string file = dir / "En.lng";
   WriteBytes(file, "bytes");

@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "os/files.h"
+#include "faulty_disk.h"
 #include "os/windows_api.h"
 #include "test_support.h"
 
@@ -85,6 +86,7 @@ TEST(FilesWin32Test, AFileHeldByAnotherProgramIsRefusedAndKept) {
 // told in its words (the system message). A replacement names the user's
 // file, never the temporary file that stands for it.
 TEST(FilesWin32Test, TheMessageSaysWhy) {
+  test::TFaultyDisk disk;
   struct Case {
     const char* name;
     const char* file;  // in a directory that holds ro.lng (read-only), a.lng and dir.lng/
@@ -114,14 +116,14 @@ TEST(FilesWin32Test, TheMessageSaysWhy) {
     const std::string path = dir / c.file;
     std::string expected = c.message;
     expected.replace(expected.find("{}"), 2, path);
-    FileFaults().FailWriteAfter = c.failWriteAfter;
+    disk.Faults().FailWriteAfter = c.failWriteAfter;
     try {
       c.operation(path);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), expected) << c.name;
     }
-    FileFaults() = TFileFaults();
+    disk.Faults() = {};
     SetFileAttributesA((dir / "ro.lng").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old")) << c.name;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "dir.lng", "ro.lng"})) << c.name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "faulty_disk.h"
 #include "os/files.h"
 #include "test_support.h"
 
@@ -18,22 +19,19 @@ namespace {
 using test::AsBytes;
 using test::AsString;
 using test::ReadBytes;
+using test::TDiskFaults;
+using test::TFaultyDisk;
 using test::TTempDir;
 using test::WriteBytes;
 using testing::StartsWith;
 
-class FileFaultsGuard {
- public:
-  ~FileFaultsGuard() { FileFaults() = TFileFaults(); }
-};
-
 // Three files replaced as one set, and what each fault leaves of them.
 TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
-  FileFaultsGuard guard;
+  TFaultyDisk disk;
   const std::vector<std::string> names = {"a.lng", "b.dfm", "c.dfm"};
   struct Case {
     const char* name;
-    TFileFaults faults;
+    TDiskFaults faults;
     const char* error;  // the beginning of the message, "" for none
     size_t done;        // files replaced afterwards
   } cases[] = {
@@ -50,7 +48,7 @@ TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
     TReplaceSet set;
     try {
       // The second file's new bytes are longer than the first's.
-      FileFaults() = c.faults;
+      disk.Faults() = c.faults;
       set.Add(dir / "a.lng", AsBytes("new a"));
       set.Add(dir / "b.dfm", AsBytes("the new bytes of b"));
       set.Add(dir / "c.dfm", AsBytes("new c"));
@@ -58,7 +56,7 @@ TEST(ReplaceSetTest, AllOrNothingUpToTheRenames) {
     } catch (const Exception& e) {
       message = e.Message();
     }
-    FileFaults() = TFileFaults();
+    disk.Faults() = {};
     std::string expected = c.error;
     for (const std::string& name : names) {
       const std::string braced = "{" + name + "}";
@@ -94,7 +92,7 @@ TEST(ReplaceSetTest, NothingIsReplacedWithoutCommit) {
 // those are copied from the file itself, the rest written; a full disk
 // anywhere among them leaves the file as it was.
 TEST(ReplaceSetTest, WritesPiecesAndCopiesTheViewsFromTheFile) {
-  FileFaultsGuard guard;
+  TFaultyDisk disk;
   std::string old(300000, '\0');
   for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + i / 251);
   const std::string expected = "NEW" + old.substr(1000, 199000) + "mid" + old.substr(250000) + "end";
@@ -124,7 +122,7 @@ TEST(ReplaceSetTest, WritesPiecesAndCopiesTheViewsFromTheFile) {
     bytes.AppendView(read.Bytes().subspan(250000));
     AppendBytes(bytes.Own(), "end", 3);
 
-    FileFaults().FailWriteAfter = c.failAfter;
+    disk.Faults().FailWriteAfter = c.failAfter;
     TReplaceSet set;
     if (c.failAfter >= 0) {
       EXPECT_THROW(set.Add(std::move(held), bytes, read.Bytes()), EWriteError);

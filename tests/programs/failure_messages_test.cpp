@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "run/error_text.h"
 #include "formstream/form_stream.h"
 #include "base/errors.h"
+#include "faulty_disk.h"
 #include "os/files.h"
 #include "project.h"
 
@@ -78,7 +80,7 @@ struct TFailureCase {
   // shared; may be empty.
   std::function<void(const TCaseProject&)> Restrict{};
   // Faults of the disk, switched on for the run alone; may be empty.
-  std::function<void(const TCaseProject&)> Faults{};
+  std::function<void(const TCaseProject&, test::TDiskFaults&)> Faults{};
   // The message: "{src}", "{lang}" and "{root}" stand for the directories.
   std::string Message;
   bool CheckMeetsIt = false;  // the dry run stops with it too
@@ -208,19 +210,19 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
        .CheckMeetsIt = true},
       // Writing.
       {.Name = "full disk",
-       .Faults = [](const TCaseProject&) { FileFaults().FailWriteAfter = 100; },
+       .Faults = [](const TCaseProject&, test::TDiskFaults& faults) { faults.FailWriteAfter = 100; },
        .Message = "Stream write error: {src}/Form1.dfm: No space left on device"},  // the first file staged
       {.Name = "file changed since the run read it",
        .Faults =
-           [](const TCaseProject& p) {
-             FileFaults().BeforeReplace = [file = p.Source() + "/Form2.dfm"](const std::string& name) {
+           [](const TCaseProject& p, test::TDiskFaults& faults) {
+             faults.BeforeReplace = [file = p.Source() + "/Form2.dfm"](const std::string& name) {
                if (name == file) WriteBytes(file, std::string("changed"));
              };
            },
        .Message = "{src}/Form2.dfm has changed since it was read; nothing was written",
        .Changes = "src/Form2.dfm"},
       {.Name = "rename refused by the file system",
-       .Faults = [](const TCaseProject&) { FileFaults().FailRenameAfter = 0; },
+       .Faults = [](const TCaseProject&, test::TDiskFaults& faults) { faults.FailRenameAfter = 0; },
        .Message = "Cannot create file {lang}/Example.lng: Input/output error"},
       {.Name = "backup directory below a file",
        .Spoil = [](const TCaseProject& p) { WriteBytes(p / "notes.txt", std::string("x")); },
@@ -228,14 +230,14 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
        .Backup = true},
       {.Name = "file held by another run",
        .Faults =
-           [](const TCaseProject& p) {
+           [](const TCaseProject& p, test::TDiskFaults& faults) {
              // Locked here as another run's process locks it; each
              // project's in turn.
              static int held = -1;
              if (held >= 0) ::close(held);
              held = ::open((p.Lang() + "/Example.lng").c_str(), O_RDONLY | O_CLOEXEC);
              if (::flock(held, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "no lock";
-             FileFaults().HoldWaitMs = 50;
+             faults.HoldWait = std::chrono::milliseconds(50);
            },
        .Message = "Cannot create file {lang}/Example.lng: another run of the convertor holds it",
        .CheckMeetsIt = true},
@@ -255,11 +257,11 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
       const TSnapshot before = Snapshot(window.Root());
       const test::TTempDir results;
       const int status = test::RunUnprivileged([&] {
-        const test::TFileFaultsGuard guard;
-        if (c.Faults) c.Faults(window);
+        test::TFaultyDisk disk;
+        if (c.Faults) c.Faults(window, disk.Faults());
         WriteBytes(results / "window", RunInProcess(c, window, dry));
-        FileFaults() = TFileFaults();
-        if (c.Faults) c.Faults(command);
+        disk.Faults() = {};
+        if (c.Faults) c.Faults(command, disk.Faults());
         WriteBytes(results / "command", RunCommand(c, command, dry));
         return 0;
       });

@@ -14,6 +14,7 @@
 #include "os/files.h"
 #include "os/paths.h"
 #include "test_support.h"
+#include "faulty_disk.h"
 
 namespace orv {
 namespace {
@@ -116,8 +117,8 @@ TEST(BackupTest, FailureLeavesNoCopy) {
 
   EXPECT_THROW(MakeBackups(root / "file/backup", items), EFCreateError);
   {
-    test::TFileFaultsGuard guard;
-    FileFaults().FailWriteAfter = 1000;
+    test::TFaultyDisk disk;
+    disk.Faults().FailWriteAfter = 1000;
     EXPECT_THROW(MakeBackups(root / "backup", items), EWriteError);
   }
   EXPECT_EQ(std::filesystem::directory_iterator(root / "backup")->path().filename(), "Other.txt");

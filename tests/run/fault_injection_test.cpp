@@ -28,9 +28,11 @@
 #include "run/conversion_run.h"
 #include "langfile/lang_file.h"
 #include "base/errors.h"
+#include "faulty_disk.h"
 #include "os/files.h"
 #include "os/interrupts.h"
 #include "os/process.h"
+#include "os/replace_set.h"
 #include "project.h"
 
 namespace orv {
@@ -107,12 +109,14 @@ int CountNew(const TSnapshot& before, const TSnapshot& after) {
 class TActBefore {
  public:
   TActBefore(const TSharedProject& project, const std::string& relative, std::function<void()> action) {
-    FileFaults().BeforeReplace = [file = project / relative,
-                                  action = std::move(action)](const std::string& name) mutable {
+    FDisk.Faults().BeforeReplace = [file = project / relative,
+                                    action = std::move(action)](const std::string& name) mutable {
       if (name == file && action) std::exchange(action, nullptr)();
     };
   }
-  ~TActBefore() { FileFaults() = TFileFaults(); }
+
+ private:
+  test::TFaultyDisk FDisk;
 };
 
 // The message of the run's failure; "" when it did not fail.
@@ -144,14 +148,15 @@ TEST(FaultInjectionTest, DiskFullPartWay) {
       {"within the first file", 100, "src/A.dfm"},
       {"within the largest file only", static_cast<int64_t>(largest) - 1, largestName},
   };
+  test::TFaultyDisk disk;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSharedProject project;
     const TSnapshot before = Snapshot(project.Root());
-    FileFaults().FailWriteAfter = c.failAfter;
+    disk.Faults().FailWriteAfter = c.failAfter;
     TConversionRun run;
     const std::string message = RunAndCatch(project, run);
-    FileFaults().FailWriteAfter = -1;
+    disk.Faults().FailWriteAfter = -1;
     EXPECT_EQ(message, "Stream write error: " + project / c.file + ": No space left on device");
     EXPECT_EQ(Snapshot(project.Root()), before);
     EXPECT_TRUE(run.PropList().empty());
@@ -346,9 +351,10 @@ TEST(FaultInjectionTest, RenameFailsPartWay) {
   TSharedProject project;
   const TSnapshot before = Snapshot(project.Root());
   TConversionRun run;
-  FileFaults().FailRenameAfter = 3;  // Example.lng, Mixed.lng and A.dfm are replaced, B.dfm is not
+  test::TFaultyDisk disk;
+  disk.Faults().FailRenameAfter = 3;  // Example.lng, Mixed.lng and A.dfm are replaced, B.dfm is not
   const std::string message = RunAndCatch(project, run);
-  FileFaults() = TFileFaults();
+  disk.Faults() = {};
   EXPECT_EQ(message, "Cannot create file " + project / "src/B.dfm" +
                          ": Input/output error (3 files were rewritten before it, the language files first)");
   const TSnapshot after = Snapshot(project.Root());
@@ -419,11 +425,10 @@ class TStopAt : public TRunObserver {
  public:
   TStopAt(const TStopPoint& point, std::function<void()> act) : FPoint(point), FAct(std::move(act)) {
     if (FPoint.formShown) return;
-    FileFaults().AtStep = [this](TReplaceStep step, size_t index) {
+    FDisk.Faults().AtStep = [this](TReplaceStep step, size_t index) {
       if (step == FPoint.step && index == FPoint.index) Act();
     };
   }
-  ~TStopAt() override { FileFaults() = TFileFaults(); }
   void FileChanged(const std::string& caption) override {
     if (FPoint.formShown && caption == FPoint.formShown) Act();
   }
@@ -435,6 +440,7 @@ class TStopAt : public TRunObserver {
   }
   const TStopPoint& FPoint;
   std::function<void()> FAct;
+  test::TFaultyDisk FDisk;
 };
 
 TEST(InterruptedRunTest, StopsWithEveryFileAsItWasOrFinishesItsRenames) {
@@ -473,11 +479,12 @@ TEST(InterruptedRunTest, StopsWithEveryFileAsItWasOrFinishesItsRenames) {
   TSharedProject project;
   const TSnapshot before = Snapshot(project.Root());
   TConversionRun run;
-  FileFaults().BeforeReplace = [](const std::string&) { ADD_FAILURE() << "the check wrote"; };
+  test::TFaultyDisk disk;
+  disk.Faults().BeforeReplace = [](const std::string&) { ADD_FAILURE() << "the check wrote"; };
   const TInterruptScope outer;  // as the request would come during the check
   ::raise(SIGINT);
   EXPECT_THROW(run.Check(project.Source(), project.Lang()), EInterrupted);
-  FileFaults() = TFileFaults();
+  disk.Faults() = {};
   ExpectSame(Snapshot(project.Root()), before);
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "os/files.h"
 
 namespace orv::test {
 
@@ -40,12 +39,6 @@ std::string CrLfToLf(const std::string& text);
 
 // The byte-order mark that begins a form text saved in UTF-8.
 inline const std::string kBom = "\xEF\xBB\xBF";
-
-// Puts the file faults back to none when a test ends.
-class TFileFaultsGuard {
- public:
-  ~TFileFaultsGuard() { FileFaults() = TFileFaults(); }
-};
 
 // A fresh directory, removed with everything in it when the object goes.
 // It is open to every user, so that an unprivileged child can work in it.
