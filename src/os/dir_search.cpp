@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/errors.h"
 #include "base/text.h"
 
 namespace orv {
@@ -45,21 +44,6 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
-}
-
-void CheckDirectory(const std::string& directory, std::string_view role) {
-  std::string detail;
-  const std::string named = std::string(role) + " " + directory;
-  switch (DirStateOf(directory, detail)) {
-    case TDirState::Listable:
-      return;
-    case TDirState::Missing:
-      throw Exception("The " + named + " does not exist");
-    case TDirState::NotADirectory:
-      throw Exception("The " + named + " is not a directory");
-    case TDirState::Unlistable:
-      throw Exception("Cannot list the " + named + ": " + detail);
-  }
 }
 
 std::vector<std::string> FindEntries(const std::string& directory, std::string_view pattern) {

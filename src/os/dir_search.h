@@ -1,18 +1,17 @@
 #pragma once
 
-// The directory search of the conversion run: the entries of one directory
-// whose names match a wildcard pattern such as "*.dfm".
+// A directory search: the entries of one directory whose names match a
+// wildcard pattern such as "*.dfm".
 //
 // Names are matched without regard to letter case, also where the file system
 // itself tells "Form1.DFM" from "form1.dfm", so that a project copied from a
-// case-insensitive disk is found whole. Every kind of entry takes part, as
-// the attribute mask 63 of the original search asks: hidden files, read-only
-// files and subdirectories alike. A directory that does not exist or cannot
-// be read yields nothing to the search itself; CheckDirectory tells why
-// beforehand, for a caller to whom that is an error.
+// case-insensitive disk is found whole. Every kind of entry takes part:
+// hidden files, read-only files and subdirectories alike. A directory that
+// does not exist or cannot be read yields nothing to the search itself;
+// DirStateOf tells why beforehand, for a caller to whom that is an error.
 //
 // The entries come in the order of their names, compared without regard to
-// case and then byte for byte, so that a run walks the files in the same
+// case and then byte for byte, so that a search walks the files in the same
 // order on every machine.
 
 #include <string>
@@ -21,18 +20,11 @@
 
 namespace orv {
 
-// Raises Exception unless Directory exists, is a directory (or a link to
-// one) and can be listed, with a message naming it by Role ("source
-// directory"): "The source directory X does not exist", "The source
-// directory X is not a directory", "Cannot list the source directory X:
-// Permission denied" (the system's text).
-void CheckDirectory(const std::string& directory, std::string_view role);
-
 // What the platform found out about a directory to be searched.
 enum class TDirState { Listable, Missing, NotADirectory, Unlistable };
 
 // The state of Directory, and in Detail the system's text when it cannot be
-// listed. One routine per platform; CheckDirectory words it.
+// listed. One routine per platform.
 TDirState DirStateOf(const std::string& directory, std::string& detail);
 
 // True when Name matches Pattern, where "*" stands for any run of characters

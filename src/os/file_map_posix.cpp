@@ -16,8 +16,8 @@ namespace orv {
 
 namespace {
 
-// As many mappings as a run has files in flight, and more; past that a file
-// is read instead.
+// As many mappings as a process has files in flight, and more; past that a
+// file is read instead.
 constexpr int kSlots = 256;
 
 struct TSlot {

@@ -1,6 +1,6 @@
-// What the files of every platform share: the check that a file found is
-// there, and a replacement of one file as a set of one. files_posix.cpp and
-// files_win32.cpp have the rest.
+// What the files of every platform share: their errors, the check that a
+// file found is there, and a replacement of one file as a set of one.
+// files_posix.cpp and files_win32.cpp have the rest.
 
 #include "os/files.h"
 
@@ -12,6 +12,11 @@
 #include "os/replace_set.h"
 
 namespace orv {
+
+EFileHeld::EFileHeld(const std::string& fileName, THolder holder)
+    : EFOpenError(fileName, holder == THolder::Hold ? "another process holds it" : "another process has it open"),
+      FFileName(fileName),
+      FHolder(holder) {}
 
 void CheckPresent(const std::string& fileName) {
   namespace fs = std::filesystem;

@@ -48,19 +48,51 @@ void ReplaceFile(const std::string& fileName, TByteSpan bytes);
 void ReplaceFile(const std::string& fileName, const TPiecedBytes& bytes);
 
 // A file that is not the one a caller read and means to replace: another
-// program changed it (or removed or replaced it) in between.
+// program changed it (or removed or replaced it) in between. FileName is
+// the file as the caller named it; the message says no more than that
+// ("L/En.lng is no longer the file that was read"), for a caller to tell
+// the user in its own words what it left undone.
 class EFileChanged : public Exception {
  public:
   explicit EFileChanged(const std::string& fileName)
-      : Exception(fileName + " has changed since it was read; nothing was written") {}
+      : EFileChanged(fileName, fileName + " is no longer the file that was read") {}
+  EFileChanged(std::string fileName, std::string message)
+      : Exception(std::move(message)), FFileName(std::move(fileName)) {}
+  const std::string& FileName() const { return FFileName; }
+
+ private:
+  std::string FFileName;
 };
 
-// The bytes of a file as a run reads it (THeldFile::Map). On POSIX systems
-// the file is mapped into memory rather than copied: what is only passed on
+// A file that a hold (THeldFile) found held by another, still after the
+// wait: "Cannot open file L/En.lng: another process holds it". Holder says
+// who may hold it, as far as the system tells; a caller that knows who
+// holds files this way tells the user in its own words.
+class EFileHeld : public EFOpenError {
+ public:
+  enum class THolder {
+    // Another hold (POSIX systems: a lock, which holds alone take).
+    Hold,
+    // Another hold, or any program that has the file open without sharing
+    // it (Windows, which does not tell them apart).
+    AnyProgram,
+  };
+  EFileHeld(const std::string& fileName, THolder holder);
+  const std::string& FileName() const { return FFileName; }
+  THolder Holder() const { return FHolder; }
+
+ private:
+  std::string FFileName;
+  THolder FHolder;
+};
+
+// The bytes of a held file as read (THeldFile::Map). On POSIX systems the
+// file is mapped into memory rather than copied: what is only passed on
 // (a form's pictures) then goes from the file to its new file without a
-// copy of the run's own. Should another program cut the file short while it
-// is mapped, what lay past its new end reads as zeros instead of ending the
-// process, and Torn says so. Elsewhere the file is read into a buffer.
+// copy of the process's own. Should another program cut the file short
+// while it is mapped, what lay past its new end reads as zeros instead of
+// ending the process, and Torn says so. Elsewhere the file is read into a
+// buffer.
 class TFileBytes {
  public:
   TFileBytes() = default;
@@ -84,26 +116,27 @@ class TFileBytes {
   int FMapping = -1;  // which mapping, when the bytes are one (files_posix.cpp)
 };
 
-// A file that a run reads and means to replace, held from its reading until
-// the set that replaces it is done with it. Every run of the program holds
-// the files it reads this way, so no second run can read or replace one of
-// them meanwhile: it waits a moment for the file and then gives up (POSIX:
-// an exclusive flock; Windows: a handle that shares reading only). Other
-// programs are not kept out; what they do is found by Unchanged.
+// A file that is read and is to be replaced, held from its reading until
+// the set that replaces it is done with it (replace_set.h). A process that
+// holds the files it reads this way keeps every other that does the same
+// from reading or replacing them meanwhile: a second hold of a file waits
+// a moment for it and then gives up (POSIX: an exclusive flock; Windows: a
+// handle that shares reading only). Other programs are not kept out; what
+// they do is found by Unchanged.
 class THeldFile {
  public:
-  // How a hold meets one that is there already. Share: another run's is
-  // waited for a moment, and one of this process (the same file under
+  // How a hold meets one that is there already. Share: another process's
+  // is waited for a moment, and one of this process (the same file under
   // another name) is joined. AtOnce: any hold there already is another's,
   // and none is waited for.
   enum class THoldMode { Share, AtOnce };
 
   THeldFile() = default;
   // Opens the file behind FileName (links followed) and holds it. Raises
-  // EFOpenError when it cannot be opened or is no regular file, and when
-  // another run holds it (still, after the wait):
-  // "Cannot open file L/En.lng: another run of the convertor holds it".
-  // Opens and creates nothing else, and never blocks on a FIFO.
+  // EFOpenError when it cannot be opened or is no regular file, and
+  // EFileHeld when another holds it, still after waiting as long as the
+  // disk in place says (disk.h). Opens and creates nothing else, and never
+  // blocks on a FIFO.
   explicit THeldFile(const std::string& fileName, THoldMode mode = THoldMode::Share);
   THeldFile(THeldFile&& other) noexcept;
   THeldFile& operator=(THeldFile&& other) noexcept;

@@ -74,8 +74,6 @@ using posix::ReplaceProblem;
 using posix::ResolveLinks;
 using posix::TFd;
 
-constexpr const char* kHeldByAnotherRun = "another run of the convertor holds it";
-
 // Opens with the given flags and takes a lock: exclusive (no sharing) or
 // shared. An invalid descriptor, with Problem saying why, when that fails.
 // The open never waits: a FIFO named like a project file would otherwise
@@ -205,7 +203,7 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     }
     if (busy) {
       if (mode == THoldMode::AtOnce || std::chrono::steady_clock::now() >= giveUp)
-        throw EFOpenError(fileName, kHeldByAnotherRun);
+        throw EFileHeld(fileName, EFileHeld::THolder::Hold);
       ::usleep(20000);
       continue;
     }

@@ -98,10 +98,6 @@ using win32::OpenFile;
 using win32::THandle;
 using win32::WriteProblem;
 
-// Windows does not tell a run of the convertor from another program that
-// holds a file.
-constexpr const char* kHeldByAnotherRun = "another run of the convertor, or another program, holds it";
-
 TBytes ReadAll(HANDLE file, const std::string& fileName) {
   TBytes bytes;
   LARGE_INTEGER size;
@@ -200,7 +196,8 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fi
         throw EFOpenError(fileName, "it is a directory");
       throw EFOpenError(fileName, SystemErrorText(error));
     }
-    if (mode == THoldMode::AtOnce || GetTickCount64() >= giveUp) throw EFOpenError(fileName, kHeldByAnotherRun);
+    if (mode == THoldMode::AtOnce || GetTickCount64() >= giveUp)
+      throw EFileHeld(fileName, EFileHeld::THolder::AnyProgram);
     Sleep(20);
   }
 }

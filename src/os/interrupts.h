@@ -11,20 +11,27 @@
 // if no scope had been there: the process then ends as the request says.
 
 #include <string>
+#include <utility>
 
 #include "base/errors.h"
 
 namespace orv {
 
 // A stop that was asked for and taken. Signal is the request as the system
-// numbers it (SIGINT, SIGTERM, SIGHUP; on Windows the console event).
+// numbers it (SIGINT, SIGTERM, SIGHUP; on Windows the console event), and
+// Outcome what the stop left, in the words of the one who took it, or
+// nothing when that one cannot tell (a caller above it knows better). The
+// message: "Stopped by <request>" ("Stopped by Ctrl+C (SIGINT)"), and
+// "; <outcome>" after it when there is one.
 class EInterrupted : public Exception {
  public:
-  EInterrupted(int signal, std::string message) : Exception(std::move(message)), FSignal(signal) {}
+  explicit EInterrupted(int signal, std::string outcome = {});
   int Signal() const { return FSignal; }
+  const std::string& Outcome() const { return FOutcome; }
 
  private:
   int FSignal;
+  std::string FOutcome;
 };
 
 class TInterruptScope {
@@ -41,9 +48,9 @@ class TInterruptScope {
 // Whether a stop was asked for in a scope and not taken yet.
 bool InterruptPending();
 
-// Raises EInterrupted, taking the request, when one is pending: "Stopped by
-// <request>; <outcome>" ("Stopped by Ctrl+C (SIGINT); nothing was written").
-void CheckInterrupt(const std::string& outcome = "nothing was written");
+// Raises EInterrupted, taking the request, when one is pending, with
+// Outcome as the caller words it (EInterrupted).
+void CheckInterrupt(std::string outcome = {});
 
 // Ends the process as the request Signal would have ended it without a
 // scope (a shell then sees it ended by that signal).
@@ -51,5 +58,10 @@ void CheckInterrupt(const std::string& outcome = "nothing was written");
 
 // How the request Signal is named to the user: "Ctrl+C (SIGINT)", "SIGTERM".
 std::string InterruptName(int signal);
+
+inline EInterrupted::EInterrupted(int signal, std::string outcome)
+    : Exception("Stopped by " + InterruptName(signal) + (outcome.empty() ? "" : "; " + outcome)),
+      FSignal(signal),
+      FOutcome(std::move(outcome)) {}
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "os/interrupts.h"
 
@@ -58,9 +59,9 @@ TInterruptScope::~TInterruptScope() {
 
 bool InterruptPending() { return gPending != 0; }
 
-void CheckInterrupt(const std::string& outcome) {
+void CheckInterrupt(std::string outcome) {
   const int signal = gPending.exchange(0);
-  if (signal != 0) throw EInterrupted(signal, "Stopped by " + InterruptName(signal) + "; " + outcome);
+  if (signal != 0) throw EInterrupted(signal, std::move(outcome));
 }
 
 void EndAsInterrupted(int signal) {

@@ -2,6 +2,8 @@
 // handler that the system calls on a thread of its own.
 
 #include <atomic>
+#include <string>
+#include <utility>
 
 #include "os/interrupts.h"
 #include "os/windows_api.h"
@@ -21,7 +23,8 @@ BOOL WINAPI NoteStop(DWORD event) {
   int none = 0;
   gPending.compare_exchange_strong(none, static_cast<int>(event) + 1);
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    // The system allows a few seconds; the renames of a run take far less.
+    // The system allows a few seconds; the renames of a replace set take
+    // far less.
     WaitForSingleObject(gScopeOver, 4000);
   }
   return TRUE;
@@ -48,9 +51,9 @@ TInterruptScope::~TInterruptScope() {
 
 bool InterruptPending() { return gPending != 0; }
 
-void CheckInterrupt(const std::string& outcome) {
+void CheckInterrupt(std::string outcome) {
   const int pending = gPending.exchange(0);
-  if (pending != 0) throw EInterrupted(pending - 1, "Stopped by " + InterruptName(pending - 1) + "; " + outcome);
+  if (pending != 0) throw EInterrupted(pending - 1, std::move(outcome));
 }
 
 void EndAsInterrupted(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }

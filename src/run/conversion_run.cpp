@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "run/error_text.h"
+#include "run/failure_words.h"
 #include "run/in_order.h"
 #include "formpass/form_converter.h"
 #include "formstream/text_saved_form.h"
@@ -98,7 +99,7 @@ class TLineRecorder : public TRunObserver {
 TCutForm CutOneForm(const std::string& fileName) {
   TCutForm form;
   try {
-    form.Held = THeldFile(fileName);
+    form.Held = HoldFile(fileName);
     form.Read = form.Held.Map();
     TLineRecorder lines;
     TFormConverter converter(form.Entries, &lines);
@@ -163,7 +164,7 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
   try {
     const std::string target = ExpandLangFileName(fileName);
     try {
-      lang.Held = THeldFile(target);
+      lang.Held = HoldFile(target);
     } catch (const EFOpenError& e) {
       // The language files' open rule: a file that cannot be opened is one
       // that cannot be created.
@@ -352,17 +353,20 @@ void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
   keepBindings();
 }
 
-TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) {
+// Every failure leaves the check and the run in the run's words.
+TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) try {
   const TInterruptScope interrupts;
   const TCollationScope collation;
   TSilentObserver silent;
   TRunReport report = Plan(FindRunFiles(sourceDirs, langDir), silent, nullptr, false).Report;
   CheckInterrupt();
   return report;
+} catch (...) {
+  RaiseInRunWords();
 }
 
 TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
-                               TRunObserver* observer) {
+                               TRunObserver* observer) try {
   const TInterruptScope interrupts;
   TSilentObserver silent;
   TRunObserver& shown = observer ? *observer : silent;
@@ -378,8 +382,10 @@ TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const
   if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
   Commit(plan, set);
   // A stop asked for during the renames, which finish first.
-  CheckInterrupt("every file was written first: the run is complete");
+  CheckInterrupt(std::string(kRunComplete));
   return std::move(plan.Report);
+} catch (...) {
+  RaiseInRunWords();
 }
 
 }  // namespace orv

@@ -23,7 +23,6 @@
 
 #include "base/errors.h"
 #include "faulty_disk.h"
-#include "os/replace_set.h"
 #include "test_support.h"
 
 namespace orv {
@@ -333,68 +332,6 @@ TEST(FileErrorsTest, TheMessageSaysWhy) {
 
 #endif  // !_WIN32
 
-// A file that another program changes or removes after it was read is not
-// replaced, and neither is any other file of the set.
-// Holds FileName and reads it, as a run does.
-THeldFile HoldAndRead(const std::string& fileName) {
-  THeldFile held(fileName);
-  held.Read();
-  return held;
-}
-
-TEST(ReplaceSetTest, RefusesAFileThatChangedSinceItWasRead) {
-  TFaultyDisk disk;
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> change;  // applied to b.dfm
-  } cases[] = {
-      {"moved away", [](const std::string& f) { std::filesystem::rename(f, f + ".moved"); }},
-#ifndef _WIN32
-      // Windows lets no other program write a held file, nor replace it; one
-      // that removes it there only marks it, and Wine hides even the mark.
-      {"removed", [](const std::string& f) { std::filesystem::remove(f); }},
-      {"rewritten", [](const std::string& f) { WriteBytes(f, "other bytes"); }},
-      {"rewritten, same size", [](const std::string& f) { WriteBytes(f, "old c"); }},
-      {"grown by a byte", [](const std::string& f) { WriteBytes(f, "old b."); }},
-      {"emptied", [](const std::string& f) { WriteBytes(f, ""); }},
-      // An editor that saves to a new file and renames it over the old one.
-      {"replaced by a copy of itself",
-       [](const std::string& f) {
-         WriteBytes(f + ".new", "old b");
-         std::filesystem::rename(f + ".new", f);
-       }},
-#endif
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TTempDir dir;
-    WriteBytes(dir / "a.lng", "old a");
-    WriteBytes(dir / "b.dfm", "old b");
-    disk.Faults().BeforeReplace = [&](const std::string& fileName) {
-      if (fileName == dir / "b.dfm") c.change(fileName);
-    };
-    TReplaceSet set;
-    set.Add(HoldAndRead(dir / "a.lng"), AsBytes("new a"));
-    try {
-      set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
-      ADD_FAILURE() << "no error";
-    } catch (const EFileChanged& e) {
-      EXPECT_EQ(e.Message(), dir / "b.dfm" + " has changed since it was read; nothing was written");
-    }
-    disk.Faults() = {};
-    set.Commit();
-    EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old a"));
-    EXPECT_EQ(set.Done(), 0u);
-  }
-  // Unchanged, the file is replaced.
-  TTempDir dir;
-  WriteBytes(dir / "b.dfm", "old b");
-  TReplaceSet set;
-  set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
-  set.Commit();
-  EXPECT_EQ(ReadBytes(dir / "b.dfm"), AsBytes("new b"));
-}
-
 #ifndef _WIN32
 // A mapped file that another program cuts short: what lay past its new end
 // reads as zeros, and the reader is told, instead of the process ending.
@@ -441,91 +378,6 @@ TEST(HeldFileTest, AFaultOutsideTheMappedFilesStillEndsTheProcess) {
 }
 #endif
 
-// Just before the renames every held file is checked once more: a change
-// made after its new bytes were staged stops the set before any rename.
-TEST(ReplaceSetTest, ChecksEveryFileOnceMoreBeforeTheRenames) {
-  TFaultyDisk disk;
-  TTempDir dir;
-  WriteBytes(dir / "a.lng", "old a");
-  WriteBytes(dir / "b.dfm", "old b");
-  TReplaceSet set;
-  set.Add(HoldAndRead(dir / "a.lng"), AsBytes("new a"));
-  set.Add(HoldAndRead(dir / "b.dfm"), AsBytes("new b"));
-  disk.Faults().AtStep = [&](TReplaceStep step, size_t) {
-    if (step == TReplaceStep::Flush) std::filesystem::rename(dir / "b.dfm", dir / "b.dfm.moved");
-  };
-  try {
-    set.Commit();
-    ADD_FAILURE() << "no error";
-  } catch (const EFileChanged& e) {
-    EXPECT_EQ(e.Message(), dir / "b.dfm" + " has changed since it was read; nothing was written");
-  }
-  EXPECT_EQ(set.Done(), 0u);
-  EXPECT_EQ(ReadBytes(dir / "a.lng"), AsBytes("old a"));
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.lng", "b.dfm.moved"})) << "a temporary file was left behind";
-}
-
-// What another run of the program meets when it would hold FileName now:
-// "" when it holds it, else the message of its failure. Another run is
-// another process (within one process a file held twice is held once).
-std::string HoldInAnotherRun(const std::string& fileName) {
-#ifdef _WIN32
-  // Windows shares no hold within a process: this process stands in.
-  try {
-    THeldFile other(fileName);
-    return "";
-  } catch (const EFOpenError& e) {
-    return e.Message();
-  }
-#else
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::string message;
-    try {
-      THeldFile other(fileName);
-    } catch (const EFOpenError& e) {
-      message = e.Message();
-    }
-    const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
-    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-  }
-  ::close(pipeEnds[1]);
-  std::string message;
-  char chunk[256];
-  for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<size_t>(n));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return message;
-#endif
-}
-
-// A held file is another run's to replace: a second run waits a moment and
-// then gives up with a message that says so. Once the first has replaced
-// it, the file can be held again, and it is then the new file that is held.
-TEST(HeldFileTest, KeepsASecondRunOut) {
-  TFaultyDisk disk;
-  disk.Faults().HoldWait = std::chrono::milliseconds(50);
-  TTempDir dir;
-  const std::string file = dir / "En.lng";
-  WriteBytes(file, "old");
-  {
-    THeldFile first(file);
-    first.Read();
-    const std::string refused = HoldInAnotherRun(file);
-    EXPECT_THAT(refused, ::testing::StartsWith("Cannot open file " + file + ": another run of the convertor"));
-    EXPECT_THAT(refused, ::testing::HasSubstr("holds it"));
-    TReplaceSet set;
-    set.Add(std::move(first), AsBytes("new"));
-    set.Commit();
-  }
-  EXPECT_EQ(HoldInAnotherRun(file), "");
-  THeldFile again(file);
-  EXPECT_EQ(again.Read(), AsBytes("new"));
-}
-
 #ifndef _WIN32  // links need a privilege on Windows
 // One file under two names in one run (a link to it beside it, a second
 // hard link) is held once, not waited for by the run itself; the hold lasts
@@ -545,7 +397,7 @@ TEST(HeldFileTest, TwoNamesOfOneFileShareTheHold) {
   EXPECT_EQ(byHardLink->Read(), AsBytes("bytes"));
   first.reset();
   byHardLink.reset();
-  EXPECT_THAT(HoldInAnotherRun(file), ::testing::HasSubstr("holds it"));
+  EXPECT_THAT(test::MessageInAnotherProcess([&] { THeldFile other(file); }), ::testing::HasSubstr("holds it"));
 }
 #endif
 

@@ -215,6 +215,15 @@ std::vector<std::string> TTempDir::Entries() const {
 // Windows refuses a read-only file to every user alike.
 int RunUnprivileged(const std::function<int()>& body) { return body(); }
 
+std::string MessageInAnotherProcess(const std::function<void()>& act) {
+  try {
+    act();
+    return "";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 #else
 
 int RunUnprivileged(const std::function<int()>& body) {
@@ -244,6 +253,31 @@ int RunUnprivileged(const std::function<int()>& body) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string MessageInAnotherProcess(const std::function<void()>& act) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "no pipe";
+  ::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string message;
+    try {
+      act();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
+    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  std::string message;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return message;
 }
 
 #endif  // _WIN32

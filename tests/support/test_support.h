@@ -66,4 +66,10 @@ class TTempDir {
 // keep it so.
 int RunUnprivileged(const std::function<int()>& body);
 
+// What another process meets when it runs Act now: "" when Act raises
+// nothing, else the message of what it raises. Act runs in a child
+// process; on Windows, where a process shares none of its holds of a file
+// with itself, in this one, which stands in for another there.
+std::string MessageInAnotherProcess(const std::function<void()>& act);
+
 }  // namespace orv::test

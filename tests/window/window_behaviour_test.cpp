@@ -79,7 +79,7 @@ class TStandInRun : public TRunner {
         observer->LineChanged(report.Line);
       }
     }
-    if (Interrupt != 0) throw EInterrupted(Interrupt, "Stopped; nothing was written");
+    if (Interrupt != 0) throw EInterrupted(Interrupt, "nothing was written");
     if (!Failure.empty()) throw Exception(Failure);
     return {};
   }
