@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/about.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
@@ -148,7 +149,7 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     return kExitSuccess;
   }
   if (options.Version) {
-    out << VersionText();
+    out << VersionText("orvconv");
     return kExitSuccess;
   }
   try {

@@ -34,7 +34,7 @@ constexpr const char* kDescription =
     "                        files, their bindings, what changes, what is left\n"
     "                        alone and why, the backups\n"
     "  -h, --help            show this text\n"
-    "  -V, --version         show the version and what the program converts\n"
+    "  -V, --version         show the version, the copyright and the licence\n"
     "\n"
     "A long option may be shortened while it stays unique; -- ends the options.\n";
 
@@ -134,13 +134,6 @@ std::string ProgramHelp() {
   }
   text += "'orvconv COMMAND --help' shows the help of COMMAND too.\n";
   return text + kExitStatus;
-}
-
-// The program and package with the version (the project's, from CMake),
-// and what the program converts.
-std::string VersionText() {
-  return std::string("orvconv (ORV convertor) ") + ORV_VERSION +
-         "\nUpgrades projects of the Orvell multi-language pack from version 1.1 to 2.0.\n";
 }
 
 }  // namespace orv

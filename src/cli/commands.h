@@ -52,7 +52,4 @@ std::string CommandHelp(const TCommand& command);
 // run, every command and the exit statuses.
 std::string ProgramHelp();
 
-// The version lines of --version.
-std::string VersionText();
-
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "base/about.h"
 #include "run/error_text.h"
 #include "os/files.h"
 #include "os/interrupts.h"
@@ -11,6 +12,8 @@
 namespace orv {
 
 std::string AboutText() { return std::string(kAppTitle) + " " + ORV_VERSION; }
+
+std::string AboutBoxText() { return AboutText() + "\n" + kCopyrightNotice; }
 
 std::string MemoText(const char* separator) {
   std::string text;

@@ -108,6 +108,9 @@ struct TWindowLayout {
 // shows out of the way: the Qt window as the instructions' tooltip, the
 // Windows window in its system menu's About entry.
 std::string AboutText();
+// AboutText and the copyright notice below it (about.h): the Windows
+// window's About box and the Qt window's tooltip.
+std::string AboutBoxText();
 
 // The memo's lines joined by Separator ("\n", or "\r\n" for a Windows edit box).
 std::string MemoText(const char* separator);

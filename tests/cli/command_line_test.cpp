@@ -243,8 +243,13 @@ TEST(CommandLineTest, HelpAndVersion) {
   for (const char* option : {"--version", "-V"}) {
     TResult version = Invoke(run, {option});
     EXPECT_EQ(version.Status, kExitSuccess) << option;
+    // GNU's layout: the version line, then the copyright and the licence.
     EXPECT_EQ(version.Out, std::string("orvconv (ORV convertor) ") + ORV_VERSION +
-                               "\nUpgrades projects of the Orvell multi-language pack from version 1.1 to 2.0.\n")
+                               "\n"
+                               "Copyright (C) 2026 The ORV convertor developers\n"
+                               "License MIT: <https://spdx.org/licenses/MIT.html>\n"
+                               "This is free software: you are free to change and redistribute it.\n"
+                               "There is NO WARRANTY, to the extent permitted by law.\n")
         << option;
   }
   EXPECT_TRUE(run.Calls.empty());

@@ -3,15 +3,38 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "base/about.h"
 #include "run/conversion_run.h"
 #include "window/qt/main_window.h"
 #include "window/qt/display.h"
 #include "os/process.h"
 #include "os/interrupts.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: orv_conv\n"
+    "Opens the window \"Lang Converter\", which upgrades a project from version 1.1\n"
+    "to version 2.0 of the Orvell multi-language pack; orvconv does the same work\n"
+    "from the command line.\n"
+    "\n"
+    "Options:\n"
+    "      --help     show this text\n"
+    "      --version  show the version, the copyright and the licence\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // --help and --version, alone, answer on standard output without a
+  // display; the window itself takes no arguments and ignores any.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+    const std::string text = std::strcmp(argv[1], "--help") == 0 ? kHelp : orv::VersionText("orv_conv");
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // Without a display the toolkit would end the program with its abort
   // instead of a word.
   if (!orv::HaveDisplay()) {

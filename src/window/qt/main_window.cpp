@@ -144,7 +144,7 @@ TMainForm::TMainForm(std::unique_ptr<TRunner> run, QWidget* parent)
   memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
   Memo1->setPalette(memoPalette);
   Memo1->setPlainText(QString::fromLatin1(MemoText("\n")));
-  Memo1->setToolTip(QString::fromLatin1(AboutText()));
+  Memo1->setToolTip(QString::fromLatin1(AboutBoxText()));
 
   setTabOrder(deSourceDir->Edit(), deLangDir->Edit());
   setTabOrder(deLangDir->Edit(), btConvert);

@@ -407,7 +407,7 @@ LRESULT TWin32MainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kAboutCommand) {
-        MessageBoxW(FHandle, Utf8ToWide(AboutText()).c_str(), Utf8ToWide(kAppTitle).c_str(),
+        MessageBoxW(FHandle, Utf8ToWide(AboutBoxText()).c_str(), Utf8ToWide(kAppTitle).c_str(),
                     MB_OK | MB_ICONINFORMATION);
         return 0;
       }

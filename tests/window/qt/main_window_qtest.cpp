@@ -169,8 +169,8 @@ TEST(MainWindowTest, Layout) {
   EXPECT_EQ(memo->font().family(), form.font().family());
   EXPECT_EQ(memo->palette().color(QPalette::Base), form.palette().color(QPalette::Button));
   EXPECT_EQ(memo->frameShadow(), QFrame::Plain);
-  EXPECT_EQ(memo->toolTip().toStdString(), std::string("ORV convertor ") + ORV_VERSION)
-      << "the version, out of the way";
+  EXPECT_TRUE(memo->toolTip().startsWith(QString("ORV convertor ") + ORV_VERSION + "\nCopyright (C) 2026 "))
+      << "the version and the copyright, out of the way: " << memo->toolTip().toStdString();
 
   // Tab order: the two boxes, the button, the memo.
   form.activateWindow();
@@ -312,7 +312,6 @@ TEST(MainWindowTest, KeysAndACloseDuringARun) {
   QTest::keyClick(lang, Qt::Key_Return);
   EXPECT_EQ(standIn.Dirs.size(), 1u);
   EXPECT_FALSE(form.isVisible()) << "not closed after the run";
-
 }
 
 // The window over the real run, on a project made of fixtures.

@@ -218,7 +218,11 @@ TEST(Win32WindowTest, IconAndVersionInTheSystemMenu) {
   TErrorBoxCatcher catcher(form);
   SendMessageW(form, WM_SYSCOMMAND, GetMenuItemID(menu, last), 0);
   catcher.Wait();
-  EXPECT_EQ(catcher.Shown, std::string("ORV convertor: ORV convertor ") + ORV_VERSION);
+  EXPECT_EQ(catcher.Shown.rfind(std::string("ORV convertor: ORV convertor ") + ORV_VERSION +
+                                    "\nCopyright (C) 2026 The ORV convertor developers\n",
+                                0),
+            0u)
+      << catcher.Shown;
 }
 
 TEST(Win32WindowTest, KeysMoveThroughTheBoxesTheButtonAndTheMemo) {
