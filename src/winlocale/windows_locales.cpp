@@ -1,96 +1,118 @@
 #include "winlocale/windows_locales.h"
 
+#include <unicode/uloc.h>
+
+#include <string>
+
 namespace orv {
 
 namespace {
 
-struct TLanguageRow {
+struct TCodePageRow {
   std::string_view Language;
-  uint16_t Primary;
   uint32_t CodePage;
 };
 
-// Primary language identifiers and ANSI code pages, as Windows has them.
-// Windows gives Yiddish, Pashto and Devanagari Sindhi no ANSI code page of
-// their own (they are Unicode-only locales there): they get the 1252 of a
-// language without an entry.
-constexpr TLanguageRow kLanguages[] = {
-    {"ar", 0x01, 1256}, {"bg", 0x02, 1251}, {"ca", 0x03, 1252}, {"zh", 0x04, 936},   {"cs", 0x05, 1250},
-    {"da", 0x06, 1252}, {"de", 0x07, 1252}, {"el", 0x08, 1253}, {"en", 0x09, 1252},  {"es", 0x0A, 1252},
-    {"fi", 0x0B, 1252}, {"fr", 0x0C, 1252}, {"he", 0x0D, 1255}, {"iw", 0x0D, 1255},  {"hu", 0x0E, 1250},
-    {"is", 0x0F, 1252}, {"it", 0x10, 1252}, {"ja", 0x11, 932},  {"ko", 0x12, 949},   {"nl", 0x13, 1252},
-    {"nb", 0x14, 1252}, {"no", 0x14, 1252}, {"nn", 0x14, 1252}, {"pl", 0x15, 1250},  {"pt", 0x16, 1252},
-    {"ro", 0x18, 1250}, {"ru", 0x19, 1251}, {"hr", 0x1A, 1250}, {"sr", 0x1A, 1251},  {"bs", 0x1A, 1250},
-    {"sk", 0x1B, 1250}, {"sq", 0x1C, 1250}, {"sv", 0x1D, 1252}, {"th", 0x1E, 874},   {"tr", 0x1F, 1254},
-    {"ur", 0x20, 1256}, {"id", 0x21, 1252}, {"uk", 0x22, 1251}, {"be", 0x23, 1251},  {"sl", 0x24, 1250},
-    {"et", 0x25, 1257}, {"lv", 0x26, 1257}, {"lt", 0x27, 1257}, {"tg", 0x28, 1251},  {"fa", 0x29, 1256},
-    {"vi", 0x2A, 1258}, {"az", 0x2C, 1254}, {"eu", 0x2D, 1252}, {"hsb", 0x2E, 1252}, {"dsb", 0x2E, 1252},
-    {"mk", 0x2F, 1251}, {"af", 0x36, 1252}, {"fo", 0x38, 1252}, {"ga", 0x3C, 1252},  {"yi", 0x3D, 1252},
-    {"ms", 0x3E, 1252}, {"kk", 0x3F, 1251}, {"ky", 0x40, 1251}, {"sw", 0x41, 1252},  {"tk", 0x42, 1250},
-    {"uz", 0x43, 1254}, {"tt", 0x44, 1251}, {"mn", 0x50, 1251}, {"cy", 0x52, 1252},  {"gl", 0x56, 1252},
-    {"sd", 0x59, 1256}, {"ps", 0x63, 1252}, {"ba", 0x6D, 1251}, {"ug", 0x80, 1256},  {"sah", 0x85, 1251},
+// The ANSI code page of each language, as Windows has it: ICU gives the
+// locale identifiers, but not these. Windows gives Yiddish, Pashto and
+// Devanagari Sindhi no ANSI code page of their own (they are Unicode-only
+// locales there): they get the 1252 of a language without an entry.
+constexpr TCodePageRow kCodePages[] = {
+    {"ar", 1256},  {"bg", 1251},  {"ca", 1252}, {"zh", 936},  {"cs", 1250}, {"da", 1252},  {"de", 1252}, {"el", 1253},
+    {"en", 1252},  {"es", 1252},  {"fi", 1252}, {"fr", 1252}, {"he", 1255}, {"iw", 1255},  {"hu", 1250}, {"is", 1252},
+    {"it", 1252},  {"ja", 932},   {"ko", 949},  {"nl", 1252}, {"nb", 1252}, {"no", 1252},  {"nn", 1252}, {"pl", 1250},
+    {"pt", 1252},  {"ro", 1250},  {"ru", 1251}, {"hr", 1250}, {"sr", 1251}, {"bs", 1250},  {"sk", 1250}, {"sq", 1250},
+    {"sv", 1252},  {"th", 874},   {"tr", 1254}, {"ur", 1256}, {"id", 1252}, {"uk", 1251},  {"be", 1251}, {"sl", 1250},
+    {"et", 1257},  {"lv", 1257},  {"lt", 1257}, {"tg", 1251}, {"fa", 1256}, {"vi", 1258},  {"az", 1254}, {"eu", 1252},
+    {"hsb", 1252}, {"dsb", 1252}, {"mk", 1251}, {"af", 1252}, {"fo", 1252}, {"ga", 1252},  {"yi", 1252}, {"ms", 1252},
+    {"kk", 1251},  {"ky", 1251},  {"sw", 1252}, {"tk", 1250}, {"uz", 1254}, {"tt", 1251},  {"mn", 1251}, {"cy", 1252},
+    {"gl", 1252},  {"sd", 1256},  {"ps", 1252}, {"ba", 1251}, {"ug", 1256}, {"sah", 1251},
 };
 
-struct TSublanguageRow {
+// The scripts in which a language has another code page than its own.
+struct TScriptCodePageRow {
   std::string_view Language;
-  std::string_view Country;
-  uint16_t Sublanguage;
+  std::string_view Script;
+  uint32_t CodePage;
 };
 
-// Sublanguages other than the default (1) of the primary language.
-constexpr TSublanguageRow kSublanguages[] = {
-    {"ar", "IQ", 2}, {"ar", "EG", 3}, {"de", "CH", 2},  {"de", "AT", 3},  {"de", "LU", 4}, {"de", "LI", 5},
-    {"en", "GB", 2}, {"en", "AU", 3}, {"en", "CA", 4},  {"en", "NZ", 5},  {"en", "IE", 6}, {"en", "ZA", 7},
-    {"es", "ES", 3}, {"es", "MX", 2}, {"es", "AR", 11}, {"fr", "BE", 2},  {"fr", "CA", 3}, {"fr", "CH", 4},
-    {"fr", "LU", 5}, {"it", "CH", 2}, {"nl", "BE", 2},  {"pt", "PT", 2},  {"sv", "FI", 2}, {"zh", "CN", 2},
-    {"zh", "HK", 3}, {"zh", "SG", 4}, {"zh", "MO", 5},  {"nn", "", 2},    {"nn", "NO", 2}, {"bs", "", 5},
-    {"bs", "BA", 5}, {"ms", "BN", 2}, {"dsb", "", 2},   {"dsb", "DE", 2},
+constexpr TScriptCodePageRow kScriptCodePages[] = {
+    {"zh", "Hant", 950}, {"sr", "Latn", 1250}, {"az", "Cyrl", 1251}, {"uz", "Cyrl", 1251}, {"sd", "Deva", 1252},
 };
 
-bool IsTraditionalChinese(std::string_view script, std::string_view country) {
-  return script == "Hant" || (script.empty() && (country == "TW" || country == "HK" || country == "MO"));
+// A locale with its likely script and country filled in where it lacks them,
+// as ICU knows them: de gives de_Latn_DE, zh_TW zh_Hant_TW, sr_ME sr_Latn_ME.
+struct TLikelyLocale {
+  std::string Name;
+  std::string Language;
+  std::string Script;
+  std::string Country;
+};
+
+TLikelyLocale LikelyLocaleOf(std::string_view language, std::string_view script, std::string_view country) {
+  std::string name(language);
+  if (!script.empty()) name += "_" + std::string(script);
+  if (!country.empty()) name += "_" + std::string(country);
+  TLikelyLocale likely{name, std::string(language), std::string(script), std::string(country)};
+  char full[ULOC_FULLNAME_CAPACITY] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_addLikelySubtags(name.c_str(), full, sizeof full, &status);
+  if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return likely;
+  likely.Name = full;
+  char part[ULOC_FULLNAME_CAPACITY] = {};
+  status = U_ZERO_ERROR;
+  if (likely.Script.empty() && uloc_getScript(full, part, sizeof part, &status) > 0 && U_SUCCESS(status))
+    likely.Script = part;
+  status = U_ZERO_ERROR;
+  if (likely.Country.empty() && uloc_getCountry(full, part, sizeof part, &status) > 0 && U_SUCCESS(status))
+    likely.Country = part;
+  return likely;
 }
 
-bool IsDevanagariSindhi(std::string_view script, std::string_view country) {
-  return script == "Deva" || (script.empty() && country == "IN");
+// Whether Lcid names a locale (a language as one country writes it), as
+// the locale of a Windows thread always does, and not a language alone: a
+// neutral identifier has the sublanguage 0, or 0x1E or 0x1F for a language
+// in one script.
+bool IsSpecificLcid(uint32_t lcid) {
+  const uint32_t sublanguage = (lcid >> 10) & 0x3F;
+  return sublanguage != 0 && sublanguage < 0x1E;
 }
 
-uint16_t SublanguageOf(std::string_view language, std::string_view script, std::string_view country) {
-  if (language == "sr") return script == "Latn" ? 2 : 3;  // Latin 0x081A, Cyrillic 0x0C1A
-  if ((language == "az" || language == "uz") && script == "Cyrl") return 2;
-  if (language == "sd") return IsDevanagariSindhi(script, country) ? 1 : 2;  // India 0x0459, Pakistan 0x0859
-  for (const TSublanguageRow& row : kSublanguages) {
-    if (row.Language == language && row.Country == country) return row.Sublanguage;
+// ICU's identifier of the locale. Its table names a script only where the
+// script tells a language's locales apart (sr_Latn_RS, uz_Cyrl_UZ), so
+// the language and country alone are tried next (en_IN). A locale that ICU
+// knows only by its language gets the language's neutral identifier; one
+// it does not know, 0.
+uint32_t LcidOf(const TLikelyLocale& locale) {
+  std::vector<std::string> names{locale.Name};
+  if (!locale.Country.empty()) names.push_back(locale.Language + "_" + locale.Country);
+  for (const std::string& name : names) {
+    const uint32_t lcid = uloc_getLCID(name.c_str());
+    if (IsSpecificLcid(lcid)) return lcid;
   }
-  if (language == "zh") return IsTraditionalChinese(script, country) ? 1 : 2;  // Taiwan 0x0404, PRC 0x0804
-  return 1;
+  return uloc_getLCID(locale.Language.c_str());
 }
 
-uint32_t CodePageOf(const TLanguageRow& row, std::string_view script, std::string_view country) {
-  if (row.Language == "zh") return IsTraditionalChinese(script, country) ? 950 : 936;
-  if (row.Language == "sr" && script == "Latn") return 1250;
-  if ((row.Language == "az" || row.Language == "uz") && script == "Cyrl") return 1251;
-  if (row.Language == "sd" && IsDevanagariSindhi(script, country)) return 1252;
-  return row.CodePage;
+uint32_t CodePageOf(std::string_view language, std::string_view script) {
+  for (const TScriptCodePageRow& row : kScriptCodePages) {
+    if (row.Language == language && row.Script == script) return row.CodePage;
+  }
+  for (const TCodePageRow& row : kCodePages) {
+    if (row.Language == language) return row.CodePage;
+  }
+  return 1252;
 }
 
 }  // namespace
 
 TWindowsLocale WindowsLocaleOf(std::string_view language, std::string_view script, std::string_view country) {
-  TWindowsLocale result;
-  for (const TLanguageRow& row : kLanguages) {
-    if (row.Language != language) continue;
-    const uint16_t sub = SublanguageOf(language, script, country);
-    result.Lcid = static_cast<uint32_t>(sub) << 10 | row.Primary;
-    result.AnsiCodePage = CodePageOf(row, script, country);
-    break;
-  }
-  return result;
+  const TLikelyLocale likely = LikelyLocaleOf(language, script, country);
+  return {LcidOf(likely), CodePageOf(language, likely.Script)};
 }
 
 std::vector<std::string_view> WindowsLocaleLanguages() {
   std::vector<std::string_view> languages;
-  for (const TLanguageRow& row : kLanguages) languages.push_back(row.Language);
+  for (const TCodePageRow& row : kCodePages) languages.push_back(row.Language);
   return languages;
 }
 

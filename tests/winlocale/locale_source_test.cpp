@@ -5,46 +5,16 @@
 #include <map>
 
 #include "winlocale/code_page.h"
-#include "winlocale/windows_locales.h"
 
 #ifndef _WIN32
 #include <cstdlib>
 
 #include "winlocale/locale_source_icu.h"
+#include "winlocale/windows_locales.h"
 #endif
 
 namespace orv {
 namespace {
-
-TEST(WindowsLocalesTest, IdentifierAndCodePageOfALanguage) {
-  struct Case {
-    const char* language;
-    const char* script;
-    const char* country;
-    uint32_t lcid;
-    uint32_t codePage;
-  } cases[] = {
-      {"en", "", "US", 0x0409, 1252},  {"en", "", "GB", 0x0809, 1252},     {"de", "", "DE", 0x0407, 1252},
-      {"de", "", "AT", 0x0C07, 1252},  {"de", "", "", 0x0407, 1252},       {"fr", "", "FR", 0x040C, 1252},
-      {"fr", "", "CA", 0x0C0C, 1252},  {"ru", "", "RU", 0x0419, 1251},     {"uk", "", "UA", 0x0422, 1251},
-      {"pl", "", "PL", 0x0415, 1250},  {"cs", "", "CZ", 0x0405, 1250},     {"el", "", "GR", 0x0408, 1253},
-      {"tr", "", "TR", 0x041F, 1254},  {"he", "", "IL", 0x040D, 1255},     {"ar", "", "SA", 0x0401, 1256},
-      {"lt", "", "LT", 0x0427, 1257},  {"vi", "", "VN", 0x042A, 1258},     {"th", "", "TH", 0x041E, 874},
-      {"ja", "", "JP", 0x0411, 932},   {"ko", "", "KR", 0x0412, 949},      {"zh", "", "CN", 0x0804, 936},
-      {"zh", "Hans", "", 0x0804, 936}, {"zh", "", "TW", 0x0404, 950},      {"zh", "Hant", "HK", 0x0C04, 950},
-      {"zh", "Hant", "", 0x0404, 950}, {"sr", "Latn", "RS", 0x081A, 1250}, {"sr", "", "RS", 0x0C1A, 1251},
-      {"es", "", "ES", 0x0C0A, 1252},  {"pt", "", "BR", 0x0416, 1252},     {"pt", "", "PT", 0x0816, 1252},
-      {"hsb", "", "DE", 0x042E, 1252}, {"dsb", "", "DE", 0x082E, 1252},    {"tk", "", "TM", 0x0442, 1250},
-      {"ba", "", "RU", 0x046D, 1251},  {"sah", "", "RU", 0x0485, 1251},    {"tg", "Cyrl", "TJ", 0x0428, 1251},
-      {"ug", "", "CN", 0x0480, 1256},  {"sd", "", "PK", 0x0859, 1256},     {"sd", "Deva", "IN", 0x0459, 1252},
-      {"ps", "", "AF", 0x0463, 1252},  {"yi", "", "", 0x043D, 1252},       {"xx", "", "YY", 0, 1252},
-  };
-  for (const Case& c : cases) {
-    const TWindowsLocale locale = WindowsLocaleOf(c.language, c.script, c.country);
-    EXPECT_EQ(locale.Lcid, c.lcid) << c.language << "_" << c.script << "_" << c.country;
-    EXPECT_EQ(locale.AnsiCodePage, c.codePage) << c.language << "_" << c.script << "_" << c.country;
-  }
-}
 
 TEST(LocaleItemTest, NameItemsCountFromTheFirst) {
   EXPECT_EQ(AbbrevMonthNameItem(1), TLocaleItem::SAbbrevMonthName1);
@@ -55,6 +25,79 @@ TEST(LocaleItemTest, NameItemsCountFromTheFirst) {
 }
 
 #ifndef _WIN32
+
+// The identifier is ICU's, the code page the table's. A locale without a
+// country or script takes its likely one (de: Germany, zh_HK: Traditional,
+// sr_ME: Latin). The last rows are those where the country or the script
+// picks the identifier, not the language alone.
+TEST(WindowsLocalesTest, IdentifierAndCodePageOfALocale) {
+  struct Case {
+    const char* language;
+    const char* script;
+    const char* country;
+    uint32_t lcid;
+    uint32_t codePage;
+  } cases[] = {
+      {"en", "", "US", 0x0409, 1252},
+      {"en", "", "GB", 0x0809, 1252},
+      {"de", "", "DE", 0x0407, 1252},
+      {"de", "", "AT", 0x0C07, 1252},
+      {"de", "", "", 0x0407, 1252},
+      {"fr", "", "FR", 0x040C, 1252},
+      {"fr", "", "CA", 0x0C0C, 1252},
+      {"ru", "", "RU", 0x0419, 1251},
+      {"uk", "", "UA", 0x0422, 1251},
+      {"pl", "", "PL", 0x0415, 1250},
+      {"cs", "", "CZ", 0x0405, 1250},
+      {"el", "", "GR", 0x0408, 1253},
+      {"tr", "", "TR", 0x041F, 1254},
+      {"he", "", "IL", 0x040D, 1255},
+      {"ar", "", "SA", 0x0401, 1256},
+      {"lt", "", "LT", 0x0427, 1257},
+      {"vi", "", "VN", 0x042A, 1258},
+      {"th", "", "TH", 0x041E, 874},
+      {"ja", "", "JP", 0x0411, 932},
+      {"ko", "", "KR", 0x0412, 949},
+      {"zh", "", "CN", 0x0804, 936},
+      {"zh", "Hans", "", 0x0804, 936},
+      {"zh", "", "TW", 0x0404, 950},
+      {"zh", "Hant", "HK", 0x0C04, 950},
+      {"zh", "Hant", "", 0x0404, 950},
+      {"zh", "", "HK", 0x0C04, 950},
+      {"zh", "", "SG", 0x1004, 936},
+      {"es", "", "ES", 0x0C0A, 1252},
+      {"pt", "", "BR", 0x0416, 1252},
+      {"pt", "", "PT", 0x0816, 1252},
+      {"hsb", "", "DE", 0x042E, 1252},
+      {"dsb", "", "DE", 0x082E, 1252},
+      {"tk", "", "TM", 0x0442, 1250},
+      {"ba", "", "RU", 0x046D, 1251},
+      {"sah", "", "RU", 0x0485, 1251},
+      {"tg", "Cyrl", "TJ", 0x0428, 1251},
+      {"ug", "", "CN", 0x0480, 1256},
+      {"sd", "", "PK", 0x0859, 1256},
+      {"sd", "Deva", "IN", 0x0459, 1252},
+      {"sd", "", "IN", 0x0459, 1252},
+      {"ps", "", "AF", 0x0463, 1252},
+      {"yi", "", "", 0x043D, 1252},
+      {"az", "Cyrl", "AZ", 0x082C, 1251},
+      {"uz", "", "UZ", 0x0443, 1254},
+      {"nn", "", "NO", 0x0814, 1252},
+      {"xx", "", "YY", 0, 1252},
+      // The country or the script decides.
+      {"sr", "Latn", "RS", 0x241A, 1250},
+      {"sr", "", "RS", 0x281A, 1251},
+      {"sr", "", "ME", 0x2C1A, 1250},
+      {"es", "", "CO", 0x240A, 1252},
+      {"en", "", "IN", 0x4009, 1252},
+      {"hi", "", "IN", 0x0439, 1252},
+  };
+  for (const Case& c : cases) {
+    const TWindowsLocale locale = WindowsLocaleOf(c.language, c.script, c.country);
+    EXPECT_EQ(locale.Lcid, c.lcid) << c.language << "_" << c.script << "_" << c.country;
+    EXPECT_EQ(locale.AnsiCodePage, c.codePage) << c.language << "_" << c.script << "_" << c.country;
+  }
+}
 
 TEST(CodePageTest, TextInTheWindowsCodePage) {
   struct Case {
