@@ -49,10 +49,12 @@ int main(int argc, char** argv) {
   // program name alone.
   int appArgc = argc > 0 ? 1 : 0;
   QApplication app(appArgc, argv);
-  QApplication::setApplicationName(orv::kAppTitle);
-  // The installed desktop entry and icon (packaging/), by their name.
+  // The program's name is also the class of its window (X11's WM_CLASS),
+  // which the desktop entry's StartupWMClass names; the installed desktop
+  // entry and icon (packaging/) go by their own name.
+  QApplication::setApplicationName("orv_conv");
   QGuiApplication::setDesktopFileName(ORV_DESKTOP_ID);
-  QApplication::setWindowIcon(QIcon::fromTheme(ORV_DESKTOP_ID));
+  QApplication::setWindowIcon(orv::ProgramIcon());
   orv::TMainForm mainForm(std::make_unique<orv::TConversionRun>());
   mainForm.show();
   const int status = app.exec();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +17,10 @@
 #include <QToolButton>
 
 #include "run/error_text.h"
+
+// The icon's resources (orv_icons.qrc), which a static library must load
+// by name; the macro cannot stand in a namespace.
+static void LoadIconResources() { Q_INIT_RESOURCE(orv_icons); }
 
 namespace orv {
 
@@ -35,6 +40,9 @@ QFont WindowFont(bool bold) {
 
 QString FromLocal(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 std::string ToLocal(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// The sizes of the hicolor icon theme, at which the program carries its icon.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 QRect ToQRect(const TWindowRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); }
 TWindowRect ToWindowRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
@@ -66,6 +74,13 @@ TErrorDisplay& ErrorDisplay() {
 }
 
 }  // namespace
+
+QIcon ProgramIcon() {
+  LoadIconResources();
+  QIcon own;
+  for (const int size : kIconSizes) own.addFile(QString(":/icons/orv_conv-%1.png").arg(size), QSize(size, size));
+  return QIcon::fromTheme(ORV_DESKTOP_ID, own);
+}
 
 void SetErrorDisplay(TErrorDisplay display) { ErrorDisplay() = display ? std::move(display) : ShowMessageBox; }
 

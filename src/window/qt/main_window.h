@@ -11,6 +11,7 @@
 #include "run/runner.h"
 #include "window/window_behaviour.h"
 
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -35,6 +36,11 @@ class TDirectoryEdit : public QWidget {
   QLineEdit* FEdit;
   QToolButton* FButton;
 };
+
+// The program's icon, by its desktop name: the icon theme's where the
+// theme has it in a form Qt can draw, else the PNGs the program carries in
+// itself (packaging/icons), which need no SVG plugin.
+QIcon ProgramIcon();
 
 // How an exception that ends a run is shown: by default a modal message box
 // with an OK button and the stop icon. Tests put their own in; an empty

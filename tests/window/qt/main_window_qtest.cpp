@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -259,6 +261,21 @@ TEST(MainWindowTest, DefaultErrorDisplayIsAModalMessageBox) {
   });
   ShowRunError(&parent, "List index out of bounds (3)");
   EXPECT_EQ(seen, "ORV convertor|List index out of bounds (3)|1|1");
+}
+
+// With no icon theme to give it, the icon comes from the PNGs the program
+// carries, at every size of the hicolor theme, drawn without an SVG plugin.
+TEST(MainWindowTest, ProgramIconWithoutAnIconTheme) {
+  const QStringList searchPaths = QIcon::themeSearchPaths();
+  QIcon::setThemeSearchPaths({});
+  const QIcon icon = ProgramIcon();
+  QIcon::setThemeSearchPaths(searchPaths);
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    const QImage image = icon.pixmap(size, size).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size)) << size;
+    EXPECT_NE(image.pixelColor(size / 2, size / 2).alpha(), 0) << "drawn, at " << size;
+  }
 }
 
 TEST(MainWindowTest, BrowseKeepsTheTextWhenTheDialogIsCancelled) {
