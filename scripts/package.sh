@@ -2,18 +2,25 @@
 # Builds, from a clean tree, the packages that users install, into dist/:
 #   orvconv_VERSION_amd64.deb            the command line (no Qt)
 #   orv-conv_VERSION_amd64.deb           the window, depending on orvconv
-#   orv-convertor-VERSION-win64.zip      orv_conv.exe, orvconv.exe, README.md
+#   orvconv-dbgsym_VERSION_amd64.deb     their debug symbols
+#   orv-conv-dbgsym_VERSION_amd64.deb
+#   orv-convertor-VERSION-win64.zip      orv_conv.exe, orvconv.exe, README.md,
+#                                        LICENSE.txt, NEWS.md
 #   orv-convertor-VERSION-win64-setup.exe  the 64-bit Windows installer
-# The Debian packages come from a Release build in build-package/ (CPack,
-# packaging/CMakeLists.txt), the Windows ones from the mingw cross build in
-# build-package-win/ and makensis (packaging/orv_conv.nsi.in). Installs
-# what is missing first (setup.sh, setup-packaging.sh, setup-windows.sh).
+# The Debian packages are built the Debian way, by dpkg-buildpackage and
+# debhelper from debian/, over a copy of the source in build-package/ (the
+# files git knows, committed or not); the tests are left to scripts/test.sh
+# (nocheck). The Windows ones come from the mingw cross build in
+# build-package-win/: the ZIP by CPack, the installer by makensis
+# (packaging/orv_conv.nsi.in). Installs what is missing first (setup.sh,
+# setup-packaging.sh, setup-windows.sh). docs/packaging.md tells more.
 #
 # usage: scripts/package.sh [debian] [windows]   (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kinds=("$@")
 [[ ${#kinds[@]} -gt 0 ]] || kinds=(debian windows)
+version=$(sed -n 's/^project(orv_convertor VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 bash scripts/setup-packaging.sh
 mkdir -p dist
 
@@ -25,14 +32,29 @@ build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
+# Copies the source into Dir: the files git knows, committed or not, but
+# for those it ignores; without git, the tree but for its build folders.
+copy_source() {
+  local dir=$1
+  mkdir -p "$dir"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+      tar --null -T - -cf - | tar -xf - -C "$dir"
+  else
+    tar --exclude='./build*' --exclude=./dist -cf - . | tar -xf - -C "$dir"
+  fi
+}
+
 package_debian() {
   bash scripts/setup.sh
+  bash scripts/debian-changelog.sh --check
   rm -f dist/*.deb
-  build build-package -DCMAKE_INSTALL_PREFIX=/usr
-  desktop-file-validate build-package/packaging/*.desktop
-  appstreamcli validate --no-net build-package/packaging/*.metainfo.xml
-  (cd build-package && cpack -G DEB)
-  cp build-package/packages/*.deb dist/
+  rm -rf build-package
+  local tree=build-package/orv-convertor-$version
+  copy_source "$tree"
+  (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -b -us -uc -Pnocheck)
+  cp build-package/*.deb dist/
 }
 
 package_windows() {

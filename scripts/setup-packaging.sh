@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what making and checking the packages needs: dpkg-dev (CPack's
-# Debian packages and their shared-library dependencies through
-# dpkg-shlibdeps), help2man (the man page from --help), man-db (reading it),
+# Installs what making and checking the packages needs: dpkg-dev,
+# build-essential and debhelper (the Debian packages, built by
+# dpkg-buildpackage from debian/), lintian (checking them), help2man (the
+# man pages from --help and --version), man-db (reading them),
 # desktop-file-utils and appstream (checking the desktop entry and the
 # AppStream metadata), NSIS, zip and icoutils (the Windows installer and
 # ZIP, and the resources of the Windows programs looked at),
@@ -11,7 +12,8 @@
 set -euo pipefail
 
 packages=(
-  dpkg-dev file
+  dpkg-dev build-essential debhelper file
+  lintian
   help2man man-db
   desktop-file-utils appstream
   nsis zip unzip icoutils
