@@ -1,8 +1,10 @@
-# bash completion for orvconv: its options, its commands, directories after
-# --source, --lang and --backup-dir, files after a command.
+# bash completion for orvconv: its options, long and short, its commands,
+# directories after --source, --lang and --backup-dir, language files
+# (*.lng) after dump and form files (*.dfm) after form2text, their
+# extensions in any letter case, and any file after text2form and for OUT.
 
 _orvconv() {
-  local cur prev words cword
+  local cur prev words cword split
   _init_completion -s || return
 
   case $prev in
@@ -11,39 +13,47 @@ _orvconv() {
       return
       ;;
   esac
+  $split && return
 
-  local command="" i
+  # The command, and how many of its operands come before the word.
+  local command="" operands=0 i
   for ((i = 1; i < cword; i++)); do
     case ${words[i]} in
-      dump | form2text | text2form | help)
-        command=${words[i]}
-        break
+      --source | --lang | --backup-dir | --backup) ((i++)) ;; # and its value
+      -?*) ;;
+      *)
+        if [ -z "$command" ]; then
+          case ${words[i]} in
+            dump | form2text | text2form | help) command=${words[i]} ;;
+          esac
+        else
+          ((operands++))
+        fi
         ;;
     esac
   done
 
   case $command in
     help)
-      COMPREPLY=($(compgen -W 'dump form2text text2form help' -- "$cur"))
+      ((operands == 0)) && COMPREPLY=($(compgen -W 'dump form2text text2form help' -- "$cur"))
       ;;
-    dump)
+    dump | form2text | text2form)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
-      else
-        _filedir '@(lng|LNG|Lng)'
-      fi
-      ;;
-    form2text | text2form)
-      if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help' -- "$cur"))
-      else
+        local options='--help -h'
+        [ "$command" = dump ] && options+=' --json'
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+      elif ((operands == 0)) && [ "$command" = dump ]; then
+        _filedir '[lL][nN][gG]'
+      elif ((operands == 0)) && [ "$command" = form2text ]; then
+        _filedir '[dD][fF][mM]'
+      elif ((operands < 2)) && [ "$command" != dump ]; then
         _filedir
       fi
       ;;
     *)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--source= --recursive --lang= --dry-run --backup-dir= --quiet --json
-          --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--source= --recursive -r --lang= --dry-run -n --backup-dir= --quiet -q
+          --json --help -h --version -V' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
       else
         COMPREPLY=($(compgen -W 'dump form2text text2form help' -- "$cur"))
