@@ -100,6 +100,15 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+// A directory box's text box and its browse button, which take the box's
+// place together, the button kBrowseWidth wide at its right end.
+std::pair<TWindowPart, TWindowPart> DirectoryBoxParts(const TWindowPart& box) {
+  TWindowPart text = box;
+  text.Place.Width -= L::kBrowseWidth;
+  const TWindowPart button{box.Name, {text.Place.Right(), box.Place.Top, L::kBrowseWidth, box.Place.Height}, "..."};
+  return {text, button};
+}
+
 HFONT MakeFont(const wchar_t* face, int height, bool bold) {
   return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
@@ -182,10 +191,8 @@ HWND TWin32MainForm::CreatePart(const wchar_t* className, const TWindowPart& par
 }
 
 void TWin32MainForm::CreateDirectoryBox(const TWindowPart& part, HWND& edit, HWND& browse) {
-  TWindowPart text = part;
-  text.Place.Width -= L::kBrowseWidth;
+  const auto [text, button] = DirectoryBoxParts(part);
   edit = CreatePart(L"EDIT", text, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
-  const TWindowPart button{part.Name, {text.Place.Right(), part.Place.Top, L::kBrowseWidth, part.Place.Height}, "..."};
   // Out of the tab order, which goes from box to box; F4 in the box reaches it.
   browse = CreatePart(L"BUTTON", button, WS_VISIBLE | BS_PUSHBUTTON);
 }
@@ -209,6 +216,46 @@ void TWin32MainForm::CreateParts() {
   FitMemoFont();
   SetWindowTextW(Memo1, Utf8ToWide(MemoText("\r\n")).c_str());
   SetFocus(deSourceDir);
+}
+
+void TWin32MainForm::Rescale(int dpi, const RECT& suggested) {
+  FDpi = dpi;
+  const HFONT oldFont = FFont;
+  const HFONT oldMemoFont = FMemoFont;
+  CreateFonts();
+  const auto [sourceText, sourceBrowse] = DirectoryBoxParts(L::kDeSourceDir);
+  const auto [langText, langBrowse] = DirectoryBoxParts(L::kDeLangDir);
+  const std::pair<HWND, const TWindowPart&> parts[] = {
+      {Label1, L::kLabel1},  {Label2, L::kLabel2},          {lbLine, L::kLbLine},
+      {lbFile, L::kLbFile},  {deSourceDir, sourceText},     {deSourceDirBrowse, sourceBrowse},
+      {deLangDir, langText}, {deLangDirBrowse, langBrowse}, {btConvert, L::kBtConvert},
+      {Memo1, L::kMemo1},
+  };
+  for (const auto& [window, part] : parts) {
+    MoveTo(window, ScaleToDpi(part.Place, FDpi));
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
+  }
+  for (HWND label : {Label1, Label2, lbLine, lbFile}) SizeLabel(label);
+  PlaceLineLabel();
+  FitMemoFont();
+  DeleteObject(oldFont);
+  DeleteObject(oldMemoFont);
+
+  // The system's place keeps the window where the user moved it; the
+  // client area keeps the layout's size, whatever the frame's at this dpi.
+  SetWindowPos(FHandle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client{};
+  GetClientRect(FHandle, &client);
+  RECT frame{};
+  GetWindowRect(FHandle, &frame);
+  const int wider = ScaleToDpi(L::kMainForm.Width, FDpi) - client.right;
+  const int taller = ScaleToDpi(L::kMainForm.Height, FDpi) - client.bottom;
+  if (wider != 0 || taller != 0) {
+    SetWindowPos(FHandle, nullptr, 0, 0, frame.right - frame.left + wider, frame.bottom - frame.top + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TWin32MainForm::AddAboutEntry() {
@@ -412,6 +459,10 @@ LRESULT TWin32MainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
       }
       break;
+    case WM_DPICHANGED:
+      // Moved to a monitor of other pixels per inch, or the setting changed.
+      Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       if (FBehaviour.CloseQuery()) DestroyWindow(FHandle);
       return 0;

@@ -2,7 +2,8 @@
 
 // The window "Lang Converter" as a native Windows window: the skin of
 // TWindowBehaviour (window_behaviour.h) made of the system's own controls,
-// placed by the layout and scaled to the screen's pixels per inch.
+// placed by the layout and scaled to the screen's pixels per inch, and
+// scaled anew when it moves to a monitor of other pixels per inch.
 
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ class TWin32MainForm : private TWindowView {
   HWND CreatePart(const wchar_t* className, const TWindowPart& part, DWORD style, DWORD exStyle = 0);
   void CreateDirectoryBox(const TWindowPart& part, HWND& edit, HWND& browse);
   void CreateFonts();
+  // WM_DPICHANGED: the fonts, the parts and the client area laid out anew
+  // for Dpi, the window put at Suggested (the system's place for it there).
+  void Rescale(int dpi, const RECT& suggested);
   // The system menu's last entry: "About ORV convertor 2.0.0".
   void AddAboutEntry();
   // The memo's font: the window's face in bold, or one whose lines fit in it.

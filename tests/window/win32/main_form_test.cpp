@@ -128,9 +128,12 @@ class TErrorBoxCatcher {
   std::thread FThread;
 };
 
-TEST(Win32WindowTest, LayoutScaledToTheScreen) {
-  TWindow window;
-  const int dpi = window.Form->Dpi();
+// The window as it is laid out for Dpi pixels per inch: its parts where the
+// layout scaled to Dpi puts them, the labels sized to their captions, every
+// line of the memo in sight.
+void ExpectLaidOutFor(const TWindow& window, int dpi) {
+  SCOPED_TRACE("at " + std::to_string(dpi) + " pixels per inch");
+  EXPECT_EQ(window.Form->Dpi(), dpi);
   EXPECT_EQ(Narrow(Text(window.Form->Handle())), L::kCaption);
   RECT client{};
   GetClientRect(window.Form->Handle(), &client);
@@ -199,6 +202,37 @@ TEST(Win32WindowTest, LayoutScaledToTheScreen) {
   const int lineHeight = lineTop(1) - lineTop(0);
   EXPECT_GT(lineHeight, 0);
   EXPECT_LE(lineTop(L::kMemoLineCount - 1) + lineHeight, textArea.bottom);
+
+  // The window's font, at its height for Dpi.
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.Part("Label1"), WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_EQ(font.lfHeight, -ScaleToDpi(L::kFontHeight, dpi));
+}
+
+TEST(Win32WindowTest, LayoutScaledToTheScreen) {
+  TWindow window;
+  ExpectLaidOutFor(window, window.Form->Dpi());
+}
+
+// Moved to a monitor of other pixels per inch, the window lays itself out
+// anew for them where the system puts it. Wine never changes the pixels per
+// inch of a running window, so WM_DPICHANGED is sent here as Windows sends
+// it: the new pixels per inch and the suggested place of the window.
+TEST(Win32WindowTest, LaysItselfOutAnewWhenThePixelsPerInchChange) {
+  TWindow window;
+  HWND form = window.Form->Handle();
+  for (const int dpi : {144, 120, 96, 192}) {
+    RECT frame{};
+    GetWindowRect(form, &frame);
+    // The frame moved a little; the window gives it the size its layout needs.
+    const RECT suggested{frame.left + 8, frame.top + 8, frame.right + 8, frame.bottom + 8};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    GetWindowRect(form, &frame);
+    EXPECT_EQ(frame.left, suggested.left) << dpi;
+    EXPECT_EQ(frame.top, suggested.top) << dpi;
+    ExpectLaidOutFor(window, dpi);
+  }
 }
 
 // The program's own icon, and its version in the system menu's last entry,
