@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "base/about.h"
+#include "run/about.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <optional>
 
-#include "base/about.h"
+#include "run/about.h"
 #include "run/error_text.h"
 #include "os/files.h"
 #include "os/interrupts.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/about.h"
+#include "run/about.h"
 #include "run/conversion_run.h"
 #include "window/qt/main_window.h"
 #include "window/qt/display.h"
