@@ -183,7 +183,7 @@ class TWindowBehaviour : private TRunObserver {
   bool CloseQuery();
   bool Running() const { return FRunning; }
   // The signal that stopped a run and closed the window, for the program
-  // to end by once its window is gone (platform/interrupts.h).
+  // to end by once its window is gone (os/interrupts.h).
   std::optional<int> Interrupted() const { return FInterrupted; }
 
   // For tests: the clock and the interval of screen updates (zero shows

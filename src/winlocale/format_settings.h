@@ -6,7 +6,7 @@
 // header, cutting every text to its field's capacity.
 //
 // The settings are built from the items of a locale source
-// (platform/locale_source.h) by these rules, whatever the source:
+// (winlocale/locale_source.h) by these rules, whatever the source:
 //
 // - text items (currency symbol, date formats, designators): the item's text;
 //   the default below when the locale gives none or more than 255 bytes; an

@@ -2,7 +2,7 @@
 // named and, where the system gave one, the system's reason; the command
 // line prints the text of the window's error box after "orvconv: ".
 
-// POSIX only (tests/app/CMakeLists.txt): the failures are made with chmod,
+// POSIX only (tests/programs/CMakeLists.txt): the failures are made with chmod,
 // mkfifo, symbolic links and an unprivileged user, and the reasons are those
 // of strerror.
 

@@ -1,7 +1,7 @@
 // The command line program itself, run as a user runs it, through the shell:
 // a run over a project with its report, backups and exit statuses, the dump
 // of every layout of language file, and form files to text and back.
-// POSIX only (tests/app/CMakeLists.txt): the Windows build runs orvconv.exe
+// POSIX only (tests/programs/CMakeLists.txt): the Windows build runs orvconv.exe
 // under Wine from ctest instead (cmake/orvconv-wine-test.cmake).
 
 #include <gmock/gmock.h>

@@ -6,7 +6,7 @@
 // the run or the complete bytes a clean run gives it, no temporary file is
 // left, and the message says what happened.
 
-// POSIX only (tests/app/CMakeLists.txt): the faults are made with fork,
+// POSIX only (tests/run/CMakeLists.txt): the faults are made with fork,
 // signals, setrlimit, chmod and an unprivileged user. The Windows build tests its
 // file layer on its own.
 
