@@ -14,6 +14,7 @@
 
 #include "base/bytes.h"
 #include "base/errors.h"
+#include "formstream/form_handler.h"
 
 namespace orv {
 
@@ -21,9 +22,13 @@ namespace orv {
 // EReadError: "Invalid stream format" for a file that is not a binary form
 // file, and a message that says what and where for a damaged stream.
 std::string FormFileToText(TByteSpan formFile);
+// The same, and every part of the form goes to Watcher too as it is read.
+std::string FormFileToText(TByteSpan formFile, TFormHandler& watcher);
 
 // Converts a form text to a binary form file, header included. Raises
 // EParserError (form_text_parser.h) for a text that is not a form.
 TBytes TextToFormFile(std::string_view text);
+// The same, and every part of the form goes to Watcher too as it is read.
+TBytes TextToFormFile(std::string_view text, TFormHandler& watcher);
 
 }  // namespace orv
