@@ -41,6 +41,7 @@
 #include "formstream/form_binary_reader.h"
 #include "formstream/form_binary_writer.h"
 #include "formstream/form_names.h"
+#include "formstream/form_outline.h"
 #include "formstream/form_text_round_trip.h"
 #include "formstream/form_text_writer.h"
 
@@ -108,7 +109,8 @@ class TLangPropsItem {
 // target; the LangProps collections give bindings and the lines they cover.
 class TBinaryCut : public TFormHandler {
  public:
-  explicit TBinaryCut(TFormHandler& target) : FTrip(target) {}
+  // Outline, when not null, notes the objects of the form on the way.
+  TBinaryCut(TFormHandler& target, TFormOutline* outline) : FTrip(target), FOutline(outline) {}
 
   const std::string& FormName() const { return FFormName; }
   const TBindingList& Entries() const { return FEntries; }
@@ -122,6 +124,7 @@ class TBinaryCut : public TFormHandler {
   }
 
   void BeginObject(const TObjectHeader& header) override {
+    if (FOutline) FOutline->BeginObject(header);
     FLines.BeginObject(header);
     RefuseInsideCut();
     TakeFormName(header);
@@ -132,12 +135,14 @@ class TBinaryCut : public TFormHandler {
     FTrip.EndProperties();
   }
   void EndObject() override {
+    if (FOutline) FOutline->EndObject();
     FLines.EndObject();
     RefuseInsideCut();
     FTrip.EndObject();
   }
 
   void Property(std::string_view name) override {
+    if (FOutline) FOutline->Property(name);
     if (FCutting) return FItem.Property(name);
     if (name == kLangProps) return HoldLangProps();
     FTrip.Property(name);
@@ -201,6 +206,7 @@ class TBinaryCut : public TFormHandler {
   }
 
   void BeginCollection() override {
+    if (FOutline) FOutline->BeginCollection();
     FLines.BeginCollection();
     if (FHeld) return BeginCut();
     PassValue();
@@ -217,6 +223,7 @@ class TBinaryCut : public TFormHandler {
     FTrip.EndItem();
   }
   void EndCollection() override {
+    if (FOutline) FOutline->EndCollection();
     FLines.EndCollection();
     if (FCutting) return EndCut();
     FTrip.EndCollection();
@@ -261,6 +268,7 @@ class TBinaryCut : public TFormHandler {
   }
 
   TFormTextRoundTrip FTrip;
+  TFormOutline* FOutline;
   TFormTextLineCount FLines;
   std::string FFormName;
   TBindingList FEntries;
@@ -291,7 +299,8 @@ std::variant<TPiecedBytes, TCutRefusal> CutBinaryFormFile(TByteSpan formFile, TC
   // file views them in FormFile.
   TFormBinaryWriter writer;
   writer.ViewValuesOf(formFile);
-  TBinaryCut cut(writer);
+  if (output.Outline) output.Outline->Clear();
+  TBinaryCut cut(writer, output.Outline);
   try {
     ReadFormFile(formFile, cut);
     cut.CheckLineCount();

@@ -41,10 +41,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 #include "formpass/bindings.h"
 #include "formpass/form_pass_observer.h"
+#include "formpass/form_survey.h"
 
 namespace orv {
 
@@ -56,11 +58,14 @@ inline constexpr std::string_view kFormDelimiters = "=<>:";
 inline constexpr int32_t kLineReportStep = 10;
 
 // Where a cut puts what it finds besides the new bytes: the bindings, the
-// line reports, the form's name.
+// line reports, the form's name, and, when asked for, the form's outline and
+// the places of its bindings in a form saved as text (form_survey.h).
 struct TCutOutput {
   TBindingList& Entries;                  // the bindings, appended in text order
   TFormPassObserver* Observer = nullptr;  // may be null
   std::string FormName;                   // the name of the top object of the last form read
+  TFormOutline* Outline = nullptr;        // may be null
+  std::vector<TTextPlace>* Places = nullptr;  // may be null; only a form saved as text gives places
 };
 
 class TFormConverter {
@@ -93,8 +98,14 @@ class TFormConverter {
   // The name of the top object of the last form read.
   const std::string& FormName() const { return FOutput.FormName; }
 
+  // Survey, when not null, gets the outline of each form that CutFormFile
+  // reads, from the same reading, and the places of the bindings of a form
+  // saved as text (form_survey.h). The converter never owns it.
+  void SetSurvey(TFormSurvey* survey) { FSurvey = survey; }
+
  private:
   TCutOutput FOutput;
+  TFormSurvey* FSurvey = nullptr;
 };
 
 }  // namespace orv

@@ -12,7 +12,13 @@ namespace orv {
 TFormConverter::TFormConverter(TBindingList& entries, TFormPassObserver* observer) : FOutput{entries, observer, {}} {}
 
 TPiecedBytes TFormConverter::CutFormFile(TByteSpan formFile) {
-  if (IsTextFormFile(formFile)) return CutTextFormFile(formFile, FOutput);
+  if (FSurvey) *FSurvey = TFormSurvey();
+  FOutput.Outline = FSurvey ? &FSurvey->Outline : nullptr;
+  FOutput.Places = nullptr;
+  if (IsTextFormFile(formFile)) {
+    FOutput.Places = FSurvey ? &FSurvey->Places : nullptr;
+    return CutTextFormFile(formFile, FOutput);
+  }
   std::variant<TPiecedBytes, TCutRefusal> direct = CutBinaryFormFile(formFile, FOutput);
   if (TPiecedBytes* cut = std::get_if<TPiecedBytes>(&direct)) return std::move(*cut);
   // A construct that the direct cut does not handle.

@@ -50,6 +50,7 @@ void ReadLangProps(TStringsParser& parser, TCutOutput& output) {
     parser.Next();
     parser.Next();
     parser.Next();
+    if (output.Places) output.Places->push_back(TTextPlace{parser.Line() + 1, parser.TokenStart()});
     const std::string name = parser.TokenString();
     parser.Next();
     parser.Next();
@@ -87,6 +88,14 @@ void AppendEntries(TBindingList& entries, const TBindingList& found, bool utf8, 
 bool BlankBefore(const std::string& line, int32_t column) {
   const size_t end = std::min(static_cast<size_t>(std::max(column - 1, 0)), line.size());
   return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end), IsBlank);
+}
+
+// A name of a form text in UTF-8 as its bindings give it: in the ANSI code
+// page, or as it stands when the code page cannot hold it.
+std::string NameInCodePage(std::string_view name) {
+  std::string converted;
+  if (!TryUtf8ToCodePage(name, AnsiCodePage(), converted)) return std::string(name);
+  return converted;
 }
 
 bool IsBlankLine(const std::string& line) { return std::all_of(line.begin(), line.end(), IsBlank); }
@@ -137,7 +146,9 @@ int CutFormText(std::vector<std::string>& lines, TCutOutput& output) {
 }
 
 TPiecedBytes CutFormFileByText(TByteSpan formFile, TCutOutput& output) {
-  std::vector<std::string> lines = SplitLines(FormFileToText(formFile));
+  if (output.Outline) output.Outline->Clear();
+  std::vector<std::string> lines =
+      SplitLines(output.Outline ? FormFileToText(formFile, *output.Outline) : FormFileToText(formFile));
   if (CutFormText(lines, output) == 0) return TPiecedBytes::ViewOf(formFile);
   return TPiecedBytes(TextToFormFile(JoinLines(lines)));
 }
@@ -161,11 +172,17 @@ TPiecedBytes CutTextFormFile(TByteSpan formFile, TCutOutput& output) {
   const TTextFormFile file = SplitTextFormFile(formFile);
   // The text must be a form as the binary one is: a text that the form
   // reader refuses is left alone, with the line and column of the fault.
-  TextToFormFile(file.Text);
+  if (output.Outline) {
+    output.Outline->Clear();
+    TextToFormFile(file.Text, *output.Outline);
+    if (file.Utf8) output.Outline->RecodeNames([](std::string_view name) { return NameInCodePage(name); });
+  } else {
+    TextToFormFile(file.Text);
+  }
 
   const std::vector<std::string> lines = SplitLines(file.Text);
   TBindingList found;
-  TCutOutput walk{found, output.Observer};
+  TCutOutput walk{found, output.Observer, {}, nullptr, output.Places};
   std::vector<TTextRange> ranges;
   try {
     ranges = FindLangProps(lines, walk);
