@@ -11,6 +11,7 @@
 #include "run/error_text.h"
 #include "run/failure_words.h"
 #include "run/in_order.h"
+#include "run/warnings.h"
 #include "formpass/form_converter.h"
 #include "formstream/text_saved_form.h"
 #include "langfile/lang_conv.h"
@@ -85,6 +86,7 @@ struct TCutForm {
   TPiecedBytes Cut;  // long values are views of Read
   TBindingList Entries;
   std::vector<int32_t> Lines;
+  TFormSurvey Survey;  // for the warnings
   std::exception_ptr Error;
 };
 
@@ -103,6 +105,7 @@ TCutForm CutOneForm(const std::string& fileName) {
     form.Read = form.Held.Map();
     TLineRecorder lines;
     TFormConverter converter(form.Entries, &lines);
+    converter.SetSurvey(&form.Survey);
     form.Cut = converter.CutFormFile(form.Read.Bytes());
     form.Lines = std::move(lines.Lines);
   } catch (...) {
@@ -126,13 +129,16 @@ struct TConvertedLang {
   std::string Reason;
   size_t BindingsAdded = 0;
   bool HoldsBindings = false;  // it holds every binding of the run once the run is done
+  std::shared_ptr<const TIdentSet> Idents;  // the identifiers it has texts for, for the warnings
   std::exception_ptr Error;
 };
 
 // A file in the old layout, converted into the 2.00 layout with the
 // bindings of Table.
 void ConvertOldLang(TConvertedLang& lang, const std::string& target, TBytes read, const TzLangProps& table) {
-  lang.Converted = TzLangConv(target, read).ConvertToBytes(table);
+  TzLangConv converter(target, read);
+  lang.Idents = IdentsOf(converter);
+  lang.Converted = converter.ConvertToBytes(table);
   lang.Target = target;
   lang.Read = std::move(read);
   lang.HoldsBindings = true;
@@ -143,6 +149,7 @@ void ConvertOldLang(TConvertedLang& lang, const std::string& target, TBytes read
 void AddBindingsToLang(TConvertedLang& lang, const std::string& target, TBytes read, const TzLangProps& table) {
   TzLangFileEdit file(target, read);
   lang.HoldsBindings = true;
+  lang.Idents = IdentsOf(file);
   lang.BindingsAdded = file.AddProps(table);
   if (lang.BindingsAdded == 0) {
     lang.LeftAlone = true;
@@ -236,6 +243,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
                                               bool keepRead) const {
   TRunPlan plan;
   TRunReport& report = plan.Report;
+  TWarningFinder warnings;
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
@@ -250,6 +258,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
                          std::make_shared<const TFormBindings>(cut.Entries)};
     report.BindingsCollected += form.Bindings;
+    warnings.NoteForm(form, std::move(cut.Survey));
     if (form.Changes) {
       CheckReplaceable(fileName);
       if (staging) staging->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
@@ -283,6 +292,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     }
     if (converted.LeftAlone || !keepRead) TBytes().swap(converted.Read);
     if (converted.HoldsBindings) ++receiving;
+    warnings.NoteLang(converted.HoldsBindings ? std::move(converted.Idents) : nullptr);
     report.LangFiles.push_back(
         TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded});
     plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read)});
@@ -295,6 +305,9 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
                     " would receive them (there is none in the old or the 2.00 layout); nothing was converted, "
                     "so that the bindings are not cut from the forms and lost");
   }
+  report.Warnings = warnings.Find(report, files.LangFiles.empty() ? nullptr : &table);
+  if (FStrict && report.Warnings.WarningCount() > 0)
+    throw EWarningsFound(std::make_shared<const TRunReport>(report));
   return plan;
 }
 

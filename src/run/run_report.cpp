@@ -55,6 +55,9 @@ std::string SummaryLine(const TRunReport& report, bool dryRun) {
     line += ", " + Plural(report.TemporariesRemoved.size(), "temporary file", "temporary files") +
             " of an unfinished run removed";
   }
+  if (const size_t warnings = report.Warnings.WarningCount(); warnings > 0)
+    line += ", " + Plural(warnings, "warning", "warnings");
+  if (const size_t hints = report.Warnings.HintCount(); hints > 0) line += ", " + Plural(hints, "hint", "hints");
   return line;
 }
 

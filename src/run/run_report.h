@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run/backup.h"
+#include "run/warnings.h"
 #include "formpass/bindings.h"
 
 namespace orv {
@@ -70,6 +71,8 @@ struct TRunReport {
   // The temporary files that a run which could not finish had left in the
   // directories of this run, removed before it began.
   std::vector<std::string> TemporariesRemoved;
+  // What the run found that would make bindings not work (warnings.h).
+  TRunWarnings Warnings;
 
   size_t LangFilesConverted() const;
   // Language files already in the 2.00 layout that receive bindings.
@@ -83,7 +86,8 @@ struct TRunReport {
 // Language files given bindings are counted after the converted ones ("1
 // language file given bindings"; "1 language file to give bindings"), only
 // when there are any, and so are the temporary files of an earlier run that
-// were removed.
+// were removed. The warnings and hints of the run come last, when there
+// are any (", 3 warnings, 1 hint").
 std::string SummaryLine(const TRunReport& report, bool dryRun);
 
 }  // namespace orv

@@ -45,9 +45,16 @@ class TRunner {
   void SetRecursive(bool recursive) { FRecursive = recursive; }
   bool Recursive() const { return FRecursive; }
 
+  // Whether warnings (warnings.h) are faults: a strict Run or Check that
+  // finds any raises EWarningsFound, with its report, and Run writes
+  // nothing. Hints are no faults.
+  void SetStrict(bool strict) { FStrict = strict; }
+  bool Strict() const { return FStrict; }
+
  protected:
   std::string FBackupDir;
   bool FRecursive = false;
+  bool FStrict = false;
 };
 
 }  // namespace orv

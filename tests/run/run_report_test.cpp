@@ -49,6 +49,26 @@ TEST(RunReportTest, CountsAndSummaryLines) {
   EXPECT_EQ(SummaryLine(empty, false),
             "Converting complete: 0 form files read, 0 bindings collected, 0 language files converted, 0 files left "
             "alone");
+
+  // Warnings and hints come last, when there are any.
+  struct Counted {
+    size_t conflicts, duplicates, disagreements;
+    const char* end;
+  } counted[] = {
+      {1, 0, 0, "0 files left alone, 1 warning"},
+      {2, 1, 0, "0 files left alone, 3 warnings"},
+      {0, 0, 1, "0 files left alone, 1 hint"},
+      {0, 1, 4, "0 files left alone, 1 warning, 4 hints"},
+  };
+  for (const Counted& c : counted) {
+    TRunReport report;
+    report.Warnings.Counts[static_cast<size_t>(TWarningKind::ConflictingBindings)] = c.conflicts;
+    report.Warnings.Counts[static_cast<size_t>(TWarningKind::DuplicateFormName)] = c.duplicates;
+    report.Warnings.Counts[static_cast<size_t>(TWarningKind::LangFilesDisagree)] = c.disagreements;
+    EXPECT_TRUE(SummaryLine(report, false).ends_with(c.end)) << SummaryLine(report, false);
+    EXPECT_TRUE(SummaryLine(report, true).ends_with(std::string(c.end).replace(8, 10, "to leave alone")))
+        << SummaryLine(report, true);
+  }
 }
 
 // A form's bindings held as one block of names give back each name and

@@ -21,6 +21,33 @@ TBindingList ReadBindings(const std::string& path) {
   return entries;
 }
 
+std::string OldLangFile(const std::vector<std::pair<uint16_t, std::string>>& idents) {
+  std::string table;
+  std::string pool;
+  const auto u16 = [&](size_t value) {
+    table += static_cast<char>(value & 0xFF);
+    table += static_cast<char>((value >> 8) & 0xFF);
+  };
+  u16(idents.size());
+  for (const auto& [ident, text] : idents) {
+    u16(ident);
+    u16(pool.size());
+    pool += text;
+    pool += '\0';
+  }
+  return table + pool;
+}
+
+std::string FormText(const std::string& head, const std::vector<std::pair<std::string, int32_t>>& bindings,
+                     const std::vector<std::string>& body) {
+  std::string text = head + "\r\n  LangProps = <";
+  for (const auto& [name, ident] : bindings)
+    text += "\r\n    item\r\n      Prop = '" + name + "'\r\n      LangID = " + std::to_string(ident) + "\r\n    end";
+  text += ">\r\n";
+  for (const std::string& line : body) text += line + "\r\n";
+  return text + "end\r\n";
+}
+
 TProject::TProject() {
   fs::create_directory(Source());
   fs::create_directory(Lang());

@@ -23,6 +23,16 @@ TSnapshot Snapshot(const std::string& root);
 // The bindings a form fixture gives, in order, from its .bindings.tsv file.
 TBindingList ReadBindings(const std::string& path);
 
+// The bytes of a language file in the old layout that holds these
+// identifiers, each with its text, in this order.
+std::string OldLangFile(const std::vector<std::pair<uint16_t, std::string>>& idents);
+
+// A form text (CR LF): the line Head ("object Main: TMain"), a LangProps
+// property holding Bindings (each item's property name and identifier),
+// the lines of Body (indented as they are to stand), and the closing "end".
+std::string FormText(const std::string& head, const std::vector<std::pair<std::string, int32_t>>& bindings,
+                     const std::vector<std::string>& body = {});
+
 // A project in a scratch directory: the source directory "src" and the
 // language directory "lang", empty until fixtures are added.
 class TProject {
