@@ -53,7 +53,7 @@ _orvconv() {
     *)
       if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--source= --recursive -r --lang= --dry-run -n --backup-dir= --quiet -q
-          --json --help -h --version -V' -- "$cur"))
+          --json --strict --help -h --version -V' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
       else
         COMPREPLY=($(compgen -W 'dump form2text text2form help' -- "$cur"))

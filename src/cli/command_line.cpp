@@ -28,6 +28,7 @@ struct TOptions {
   bool Recursive = false;
   bool Quiet = false;
   bool Json = false;
+  bool Strict = false;
   bool Help = false;
   bool Version = false;
 };
@@ -43,6 +44,7 @@ constexpr TOptionRule kRunOptions[] = {
     {"dry-run", 'n', nullptr},
     {"quiet", 'q', nullptr},
     {"json", 0, nullptr},
+    {"strict", 0, nullptr},
     {"help", 'h', nullptr},
     {"version", 'V', nullptr},
 };
@@ -93,6 +95,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
       options.Quiet = true;
     else if (name == "json")
       options.Json = true;
+    else if (name == "strict")
+      options.Strict = true;
     else if (name == "help")
       options.Help = true;
     else
@@ -131,10 +135,26 @@ void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
   }
 }
 
-// The lines of every file, unless Quiet, then the summary.
+// The warnings and hints, kind by kind, each line naming its file.
+void PrintWarnings(const TRunReport& report, std::ostream& out) {
+  ForEachWarningLine(report, 0, [&](const std::string& line) { out << line << '\n'; });
+}
+
+// The lines of every file and the warnings, unless Quiet, then the summary.
 void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream& out) {
-  if (!quiet) PrintFileLines(report, dryRun, out);
+  if (!quiet) {
+    PrintFileLines(report, dryRun, out);
+    PrintWarnings(report, out);
+  }
   out << SummaryLine(report, dryRun) << '\n';
+}
+
+// The report as Json or as lines.
+void PrintReport(const TRunReport& report, const TOptions& options, bool dryRun, std::ostream& out) {
+  if (options.Json)
+    out << RunReportJson(report, dryRun, AnsiCodePage());
+  else
+    PrintReport(report, dryRun, options.Quiet, out);
 }
 
 // Runs the command line; RunCommandLine checks what it printed.
@@ -155,13 +175,17 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
   try {
     if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
     runner.SetRecursive(options.Recursive);
+    runner.SetStrict(options.Strict);
     const TRunReport report = options.DryRun ? runner.Check(options.SourceDirs, *options.LangDir)
                                              : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
-    if (options.Json)
-      out << RunReportJson(report, options.DryRun, AnsiCodePage());
-    else
-      PrintReport(report, options.DryRun, options.Quiet, out);
+    PrintReport(report, options, options.DryRun, out);
     return kExitSuccess;
+  } catch (const EWarningsFound& e) {
+    // Nothing was written: the report is what a dry run would print.
+    PrintReport(e.Report(), options, true, out);
+    return Failed(Exception(Plural(e.Report().Warnings.WarningCount(), "warning", "warnings") +
+                            " found, which --strict makes faults: nothing was written"),
+                  out, err);
   } catch (const EInterrupted& e) {
     // Said like any failure; the caller then ends as the request asks.
     Failed(e, out, err);

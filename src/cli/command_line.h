@@ -2,10 +2,13 @@
 
 // The command line twin of the window:
 //
-//   orvconv --source DIR --lang DIR [--dry-run] [--backup-dir DIR] [--quiet] [--json]
+//   orvconv --source DIR --lang DIR [--dry-run] [--backup-dir DIR] [--quiet] [--json] [--strict]
 //
 // performs exactly the run of one press of "Convert" and prints a line per
-// file and a summary, or with --json the report as JSON (run_report_json.h);
+// file, the warnings of the run (run/warnings.h) and a summary, or with
+// --json the report as JSON (run_report_json.h); --strict makes the
+// warnings faults: the run then writes nothing, prints the report as a dry
+// run's and fails;
 // --dry-run performs the check alone and writes nothing;
 // --backup-dir copies the files to be rewritten first (backup.h). The other
 // commands (dump, form2text, text2form, help) are those of the table in

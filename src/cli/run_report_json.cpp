@@ -71,6 +71,33 @@ void TemporariesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& j
   json.EndArray();
 }
 
+// The warnings and the hints of the run: an array of each, one object per
+// warning, each on a line of its own.
+void WarningsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
+  for (const bool hints : {false, true}) {
+    json.BreakLine(1);
+    json.Key(hints ? "hints" : "warnings");
+    json.BeginArray();
+    ForEachWarning(report, [&](const TWarning& warning) {
+      if (IsHint(warning.Kind) != hints) return;
+      json.BreakLine(2);
+      json.BeginObject();
+      json.StringMember("kind", WarningKey(warning.Kind));
+      json.StringMember("file", FileNameAsUtf8(warning.File, codePage));
+      if (warning.Place.Line > 0) {
+        json.NumberMember("line", warning.Place.Line);
+        json.NumberMember("column", warning.Place.Column);
+      }
+      if (!warning.Binding.empty()) json.StringMember("binding", CodePageToUtf8(warning.Binding, codePage));
+      if (warning.Ident) json.NumberMember("ident", *warning.Ident);
+      if (!warning.LangFile.empty()) json.StringMember("langFile", FileNameAsUtf8(warning.LangFile, codePage));
+      json.StringMember("message", warning.Message);
+      json.EndObject();
+    });
+    json.EndArray();
+  }
+}
+
 void SummaryJson(const TRunReport& report, TJsonWriter& json) {
   json.BreakLine(1);
   json.Key("summary");
@@ -81,6 +108,8 @@ void SummaryJson(const TRunReport& report, TJsonWriter& json) {
       {"langFilesConverted", report.LangFilesConverted()},
       {"langFilesGivenBindings", report.LangFilesGivenBindings()},
       {"filesLeftAlone", report.FilesLeftAlone()},
+      {"warnings", report.Warnings.WarningCount()},
+      {"hints", report.Warnings.HintCount()},
   };
   for (const auto& [name, count] : counts) json.NumberMember(name, static_cast<int64_t>(count));
   json.EndObject();
@@ -96,10 +125,10 @@ std::string RunReportJson(const TRunReport& report, bool dryRun, uint32_t codePa
   LangFilesJson(report, codePage, json);
   BackupsJson(report, codePage, json);
   TemporariesJson(report, codePage, json);
+  WarningsJson(report, codePage, json);
   SummaryJson(report, json);
   json.EndObject();
   return json.Take() + "\n";
 }
-
 
 }  // namespace orv

@@ -40,6 +40,8 @@ class TStandInRun : public TRunner {
  private:
   TRunReport Answer() const {
     if (!Failure.empty()) throw Exception(Failure);
+    if (Strict() && Report.Warnings.WarningCount() > 0)
+      throw EWarningsFound(std::make_shared<const TRunReport>(Report));
     return Report;
   }
 };
@@ -81,6 +83,63 @@ TEST(CommandLineTest, RunPrintsALinePerFileAndTheSummary) {
             "language file lng/New.lng: left alone (lng/New.lng is already in the 2.00 layout)\n"
             "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
             "1 file left alone\n");
+  EXPECT_EQ(result.Err, "");
+}
+
+// The sample report with a binding of src/One.dfm to a component that is
+// not in its form.
+TRunReport ReportWithAWarning() {
+  TRunReport report = SampleReport();
+  report.FormFiles[2].Entries = std::make_shared<const TFormBindings>(TBindingList{{"One.lbGone.Caption", 7}});
+  report.Warnings.Places = {{}, {}, {}};
+  report.Warnings.MissingComponents = {{TBindingRef{2, 0}, -1}};
+  report.Warnings.Counts[static_cast<size_t>(TWarningKind::ComponentNotInForm)] = 1;
+  return report;
+}
+
+// The warnings come after the lines of the files, grouped by kind, and the
+// summary counts them; --strict makes them faults: the report is printed
+// as a dry run's, since nothing was written, and the run fails.
+TEST(CommandLineTest, WarningsAndStrict) {
+  const std::string warning =
+      "Component not in the form: 1 warning\n"
+      "  src/One.dfm: One.lbGone.Caption: identifier 7: the form has no component lbGone\n";
+  TStandInRun run;
+  run.Report = ReportWithAWarning();
+  TResult result = Invoke(run, {"--source", "src", "--lang", "lng"});
+  EXPECT_EQ(result.Status, kExitSuccess);
+  EXPECT_EQ(result.Out,
+            "form file src/Form1.dfm: 3 bindings\n"
+            "form file src/Plain.dfm: 0 bindings, no LangProps property: left as it is\n"
+            "form file src/One.dfm: 1 binding\n"
+            "language file lng/English.lng: converted\n"
+            "language file lng/New.lng: left alone (lng/New.lng is already in the 2.00 layout)\n" +
+                warning +
+                "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
+                "1 file left alone, 1 warning\n");
+  EXPECT_FALSE(run.Strict());
+
+  for (const char* dry : {"", "-n"}) {
+    TStandInRun strict;
+    strict.Report = ReportWithAWarning();
+    std::vector<std::string> args = {"--strict", "--source", "src", "--lang", "lng"};
+    if (*dry) args.push_back(dry);
+    result = Invoke(strict, args);
+    EXPECT_TRUE(strict.Strict());
+    EXPECT_EQ(result.Status, kExitRunFailed) << dry;
+    EXPECT_NE(result.Out.find("language file lng/English.lng: to be converted\n"), std::string::npos) << result.Out;
+    EXPECT_TRUE(result.Out.ends_with(warning +
+                                     "Dry run, nothing written: 3 form files read, 4 bindings collected, 1 language "
+                                     "file to convert, 1 file to leave alone, 1 warning\n"))
+        << result.Out;
+    EXPECT_EQ(result.Err, "orvconv: 1 warning found, which --strict makes faults: nothing was written.\n");
+  }
+
+  // Without warnings --strict changes nothing.
+  TStandInRun clean;
+  clean.Report = SampleReport();
+  result = Invoke(clean, {"--strict", "--source", "src", "--lang", "lng"});
+  EXPECT_EQ(result.Status, kExitSuccess);
   EXPECT_EQ(result.Err, "");
 }
 

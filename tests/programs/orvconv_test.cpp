@@ -51,10 +51,18 @@ TEST(OrvconvTest, ConvertsAProjectAndReportsEachFile) {
 
   TOutcome dry = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "--dry-run"});
   EXPECT_EQ(dry.Status, 0) << dry.Err;
+  // The fixture's identifiers lie beyond those Example.lng has texts for.
+  const std::string form = project.Source() + "/Form1.dfm: Form1.";
+  const std::string noText = " has no text in " + project.Lang() + "/Example.lng\n";
   EXPECT_EQ(dry.Out, "form file " + project.Source() + "/Form1.dfm: 5 bindings\n" + "language file " + project.Lang() +
-                         "/Example.lng: to be converted\n" +
+                         "/Example.lng: to be converted\n" + "Identifier without text: 5 warnings\n" + "  " + form +
+                         "zLangHolder13.Text: identifier 23" + noText + "  " + form +
+                         "zLangHolder13.Caption: identifier 26" + noText + "  " + form +
+                         "zLangHolder13.Title.Caption: identifier 29" + noText + "  " + form +
+                         "zLangHolder13.Items.Strings: identifier 32" + noText + "  " + form +
+                         "Text: identifier 32" + noText +
                          "Dry run, nothing written: 1 form file read, 5 bindings collected, 1 language file to "
-                         "convert, 0 files to leave alone\n");
+                         "convert, 0 files to leave alone, 5 warnings\n");
   EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.dfm")));
 
   TOutcome run = RunOrvconv(args);

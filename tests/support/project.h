@@ -69,6 +69,37 @@ class TTextProject : public TProject {
   std::map<std::string, std::string> FOriginals;
 };
 
+// A small application's project as users have them, a few faults of each
+// kind that the warnings of a run find planted in it, and nothing else for
+// them to find: forms in binary and saved as text, nested components, a
+// frame and a form that places it, a dialog inherited from a base dialog
+// of the project, a form inherited from one outside it, an old copy of a
+// form in a subfolder (src/old), two language files in the old layout and
+// one in the 2.00 layout. A run over it takes the source directory with its
+// subdirectories.
+class TPlantedProject : public TProject {
+ public:
+  TPlantedProject();
+
+  // One planted warning or hint, as a run's report gives it; paths within
+  // the project ("src/Main.dfm"), Line 0 for a binary form, Ident -1 and
+  // empty texts where it has none.
+  struct TPlanted {
+    std::string Kind;
+    std::string File;
+    int32_t Line = 0;
+    int32_t Column = 0;
+    std::string Binding;
+    int32_t Ident = -1;
+    std::string LangFile;
+  };
+  // The warnings, then the hints, in the order the report gives them.
+  static std::vector<TPlanted> Warnings();
+  static std::vector<TPlanted> Hints();
+  // The lines that report them, headings and all, with the project's paths.
+  std::vector<std::string> WarningLines() const;
+};
+
 // Notes what a form pass or a run shows, in order. TObserver is the form
 // pass's TFormPassObserver or the run's TRunObserver.
 template <class TObserver>
