@@ -6,6 +6,8 @@
 
 #include "run/about.h"
 #include "run/error_text.h"
+#include "run/warnings.h"
+#include "base/text.h"
 #include "os/files.h"
 #include "os/interrupts.h"
 
@@ -22,6 +24,16 @@ std::string MemoText(const char* separator) {
     text += TWindowLayout::kMemoLines[i];
   }
   return text;
+}
+
+std::vector<std::string> WarningsMemoLines(const TRunReport& report) {
+  const size_t warnings = report.Warnings.WarningCount();
+  const size_t hints = report.Warnings.HintCount();
+  std::string found = warnings > 0 ? Plural(warnings, "warning", "warnings") : "";
+  if (hints > 0) found += (found.empty() ? "" : " and ") + Plural(hints, "hint", "hints");
+  std::vector<std::string> lines = {"The run found " + found + ":", ""};
+  ForEachWarningLine(report, kWarningLinesPerKind, [&](const std::string& line) { lines.push_back(line); });
+  return lines;
 }
 
 TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height, int gap) {
@@ -65,10 +77,11 @@ void TWindowBehaviour::btConvertClick() {
   FView.ShowLabel(TProgressLabel::File, true);
   FView.ShowLabel(TProgressLabel::Line, true);
   std::optional<std::string> error;
+  std::optional<TRunReport> report;
   try {
     const std::string sourceDir = FView.BoxText(TDirectoryBox::Source);
     const std::string langDir = FView.BoxText(TDirectoryBox::Lang);
-    FRun->Run(sourceDir, langDir, this);
+    report = FRun->Run(sourceDir, langDir, this);
   } catch (const EInterrupted& e) {
     // Ctrl+C, or a signal to end the program, came during the run, which
     // stopped with every file safe: the window closes without a word, and
@@ -84,10 +97,22 @@ void TWindowBehaviour::btConvertClick() {
     FView.SetCaption(TProgressLabel::File, TWindowLayout::kCompleteCaption);
     FView.ShowLabel(TProgressLabel::Line, false);
   }
+  ShowWarnings(report ? &*report : nullptr);
   FRunning = false;
   FView.EnableInput(true);
   if (error) FView.ShowError(kAppTitle, *error);
   if (FCloseAsked || FInterrupted) FView.CloseWindow();
+}
+
+void TWindowBehaviour::ShowWarnings(const TRunReport* report) {
+  if (report && (report->Warnings.WarningCount() > 0 || report->Warnings.HintCount() > 0)) {
+    FView.ShowMemo(WarningsMemoLines(*report), true);
+    FMemoShowsWarnings = true;
+  } else if (FMemoShowsWarnings) {
+    FView.ShowMemo(std::vector<std::string>(std::begin(TWindowLayout::kMemoLines), std::end(TWindowLayout::kMemoLines)),
+                   false);
+    FMemoShowsWarnings = false;
+  }
 }
 
 bool TWindowBehaviour::CloseQuery() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/run_observer.h"
 #include "run/runner.h"
@@ -115,6 +116,12 @@ std::string AboutBoxText();
 // The memo's lines joined by Separator ("\n", or "\r\n" for a Windows edit box).
 std::string MemoText(const char* separator);
 
+// What the memo shows after a run that found warnings or hints: a line that
+// counts them, then the lines of the command line's report of them (at
+// most kWarningLinesPerKind under each heading), in UTF-8.
+std::vector<std::string> WarningsMemoLines(const TRunReport& report);
+inline constexpr size_t kWarningLinesPerKind = 100;
+
 // Where the line counter stands: on the line of lbFile, whose place (as
 // sized to its caption) is FileLabel, Gap right of it (kLineGap scaled to
 // the screen's pixels).
@@ -146,6 +153,9 @@ class TWindowView {
   virtual void ShowLabel(TProgressLabel label, bool visible) = 0;
   // Turns the boxes, their browse buttons and "Convert" on or off.
   virtual void EnableInput(bool enabled) = 0;
+  // Puts Lines, in UTF-8, into the memo, which stays read-only; with
+  // Scrolls it gets scroll bars where its text does not fit.
+  virtual void ShowMemo(const std::vector<std::string>& lines, bool scrolls) = 0;
   // The error box: modal, captioned Caption, with an OK button and the stop icon.
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
   // Paints what changed and serves the window's waiting messages; called
@@ -162,7 +172,9 @@ class TWindowView {
 // captions, and once more when the run ends; between updates the window
 // paints and serves its messages with its input turned off, so that no
 // second run can start and no box can change. A close asked for during a
-// run waits for the run to end.
+// run waits for the run to end. A run that found warnings or hints shows
+// them in the memo, in place of the instructions, until a run finds none or
+// fails.
 class TWindowBehaviour : private TRunObserver {
  public:
   using TClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -197,6 +209,9 @@ class TWindowBehaviour : private TRunObserver {
   // Brings the labels up to date when the interval has passed since the
   // last update, or at once with Now.
   void UpdateLabels(bool now);
+  // The memo after a run: its warnings, or the instructions again (Report
+  // null: the run failed).
+  void ShowWarnings(const TRunReport* report);
 
   TWindowView& FView;
   std::unique_ptr<TRunner> FRun;
@@ -211,6 +226,7 @@ class TWindowBehaviour : private TRunObserver {
   bool FFileDue = false;
   bool FLineDue = false;
   bool FUpdated = false;  // whether this run has updated the screen yet
+  bool FMemoShowsWarnings = false;
   std::chrono::steady_clock::time_point FLastUpdate;
 };
 

@@ -36,6 +36,10 @@ class TFakeView : public TWindowView {
     Calls.push_back(Name(label) + (visible ? " shown" : " hidden"));
   }
   void EnableInput(bool enabled) override { Calls.push_back(enabled ? "input on" : "input off"); }
+  void ShowMemo(const std::vector<std::string>& lines, bool scrolls) override {
+    Calls.push_back(scrolls ? "memo scrolls" : "memo");
+    Memo = lines;
+  }
   void ShowError(const std::string& caption, const std::string& text) override {
     Calls.push_back("error " + caption + ": " + text);
   }
@@ -47,6 +51,7 @@ class TFakeView : public TWindowView {
 
   std::string Boxes[2];
   std::vector<std::string> Calls;
+  std::vector<std::string> Memo;        // what ShowMemo put there last
   std::string Refusal;                  // what BoxText raises, when not empty
   std::function<void()> WhilePainting;  // what the user does while the window paints
 
@@ -81,10 +86,11 @@ class TStandInRun : public TRunner {
     }
     if (Interrupt != 0) throw EInterrupted(Interrupt, "nothing was written");
     if (!Failure.empty()) throw Exception(Failure);
-    return {};
+    return Answer;
   }
 
   std::vector<TReport> Reports;
+  TRunReport Answer;  // what a run that goes through gives
   std::string Failure;
   int Interrupt = 0;  // the signal that stops the run, 0 for none
   std::vector<std::string> Dirs;
@@ -242,6 +248,64 @@ TEST(WindowBehaviourTest, PressAndCloseDuringARunWait) {
     EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "input off"), 1) << failure;
     EXPECT_FALSE(window.Behaviour->Running());
   }
+}
+
+// A report with a binding to a component not in its form, and a hint.
+TRunReport ReportWithWarnings() {
+  TRunReport report;
+  report.FormFiles = {
+      {"C:\\src\\Main.dfm", 1, true, std::make_shared<const TFormBindings>(TBindingList{{"Main.lbGone.Caption", 7}})}};
+  report.Warnings.Places = {{}};
+  report.Warnings.MissingComponents = {{TBindingRef{0, 0}, -1}};
+  report.Warnings.Counts[static_cast<size_t>(TWarningKind::ComponentNotInForm)] = 1;
+  return report;
+}
+
+// The memo shows the warnings of a run that found any, and the
+// instructions again after one that found none or failed; the status label
+// reads as ever.
+TEST(WindowBehaviourTest, MemoShowsTheWarningsOfARun) {
+  TWindow window;
+  window.Run->Answer = ReportWithWarnings();
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(window.View.Calls,
+            (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Converting complete",
+                                      "Line hidden", "memo scrolls", "input on"}));
+  EXPECT_EQ(window.View.Memo,
+            (std::vector<std::string>{"The run found 1 warning:", "", "Component not in the form: 1 warning",
+                                      "  C:\\src\\Main.dfm: Main.lbGone.Caption: identifier 7: the form has no "
+                                      "component lbGone"}));
+
+  // Once shown, the instructions come back after a run without warnings,
+  // and after a failed one; a second clean run leaves the memo be.
+  for (const char* failure : {"", "Invalid stream format"}) {
+    window.Run->Answer = ReportWithWarnings();
+    window.Run->Failure.clear();
+    window.Behaviour->btConvertClick();
+    window.View.Calls.clear();
+    window.Run->Answer = TRunReport();
+    window.Run->Failure = failure;
+    window.Behaviour->btConvertClick();
+    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "memo"), 1) << failure;
+    EXPECT_EQ(window.View.Memo.size(), static_cast<size_t>(TWindowLayout::kMemoLineCount));
+    EXPECT_EQ(window.View.Memo.front(), "Convertor instructions:");
+  }
+  window.View.Calls.clear();
+  window.Run->Failure.clear();
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "memo"), 0);
+
+  // Hints alone are shown too, counted as hints.
+  TRunReport hints = ReportWithWarnings();
+  hints.Warnings.Counts = {};
+  hints.Warnings.MissingComponents.clear();
+  hints.Warnings.AncestorsNotInRun = {{0, {0}, "no unit Main.pas beside C:\\src\\Main.dfm names the ancestor"}};
+  hints.Warnings.Counts[static_cast<size_t>(TWarningKind::AncestorNotInRun)] = 1;
+  window.Run->Answer = hints;
+  window.Behaviour->btConvertClick();
+  ASSERT_GE(window.View.Memo.size(), 3u);
+  EXPECT_EQ(window.View.Memo[0], "The run found 1 hint:");
+  EXPECT_EQ(window.View.Memo[2], "Ancestor not in the run: 1 hint");
 }
 
 TEST(WindowLayoutTest, MemoHoldsItsFifteenLines) {

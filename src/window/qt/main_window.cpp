@@ -199,6 +199,15 @@ void TMainForm::EnableInput(bool enabled) {
     input->setEnabled(enabled);
 }
 
+void TMainForm::ShowMemo(const std::vector<std::string>& lines, bool scrolls) {
+  QStringList text;
+  for (const std::string& line : lines) text << QString::fromStdString(line);
+  const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  Memo1->setVerticalScrollBarPolicy(policy);
+  Memo1->setHorizontalScrollBarPolicy(policy);
+  Memo1->setPlainText(text.join('\n'));
+}
+
 void TMainForm::ShowError(const std::string& caption, const std::string& text) {
   ErrorDisplay()(this, FromLocal(caption), FromLocal(text));
 }

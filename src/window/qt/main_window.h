@@ -70,6 +70,7 @@ class TMainForm : public QWidget, private TWindowView {
   void SetCaption(TProgressLabel label, const std::string& caption) override;
   void ShowLabel(TProgressLabel label, bool visible) override;
   void EnableInput(bool enabled) override;
+  void ShowMemo(const std::vector<std::string>& lines, bool scrolls) override;
   void ShowError(const std::string& caption, const std::string& text) override;
   void ProcessMessages() override;
   void CloseWindow() override;

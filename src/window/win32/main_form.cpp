@@ -365,6 +365,13 @@ void TWin32MainForm::EnableInput(bool enabled) {
     SetFocus(FFocusBeforeRun);
 }
 
+void TWin32MainForm::ShowMemo(const std::vector<std::string>& lines, bool scrolls) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\r\n" : "") + lines[i];
+  ShowScrollBar(Memo1, SB_BOTH, scrolls ? TRUE : FALSE);
+  SetWindowTextW(Memo1, Utf8ToWide(text).c_str());
+}
+
 void TWin32MainForm::ShowError(const std::string& caption, const std::string& text) {
   MessageBoxW(FHandle, FromAnsi(text).c_str(), FromAnsi(caption).c_str(), MB_OK | MB_ICONSTOP);
 }

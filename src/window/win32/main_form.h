@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "run/runner.h"
 #include "window/window_behaviour.h"
@@ -63,6 +64,7 @@ class TWin32MainForm : private TWindowView {
   void SetCaption(TProgressLabel label, const std::string& caption) override;
   void ShowLabel(TProgressLabel label, bool visible) override;
   void EnableInput(bool enabled) override;
+  void ShowMemo(const std::vector<std::string>& lines, bool scrolls) override;
   void ShowError(const std::string& caption, const std::string& text) override;
   void ProcessMessages() override;
   void CloseWindow() override;

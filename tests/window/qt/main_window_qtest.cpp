@@ -361,6 +361,40 @@ TEST(MainWindowRunTest, PressConvertsTheProject) {
   EXPECT_FALSE(test::ReadBytes(project.Lang() + "/Example.lng") == test::ReadBytes(test::DataPath("lang/Example.lng")));
 }
 
+// After a run the memo shows what the run found, as the command line
+// reports it, and scrolls; the status reads as ever.
+TEST(MainWindowRunTest, MemoShowsTheWarningsOfTheRun) {
+  test::TPlantedProject project;
+  // The window's run takes the subfolders too (the window itself never asks).
+  auto run = std::make_unique<TConversionRun>();
+  run->SetRecursive(true);
+  TMainForm form(std::move(run));
+  form.Behaviour().SetUpdateInterval({});
+  form.show();
+  TShownErrors errors;
+  SetBox(form, "deSourceDir", project.Source() + "/old");
+  SetBox(form, "deLangDir", project.Lang());
+  PressConvert(form);
+  EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
+  EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+  auto* memo = Child<QPlainTextEdit>(form, "Memo1");
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_TRUE(memo->toPlainText().startsWith("The run found 3 hints:\n\nLanguage files that disagree: 3 hints\n"))
+      << memo->toPlainText().toStdString();
+
+  SetBox(form, "deSourceDir", project.Source());
+  PressConvert(form);
+  std::vector<std::string> expected = {"The run found 6 warnings and 4 hints:", ""};
+  for (const std::string& line : project.WarningLines()) expected.push_back(line);
+  QStringList lines = memo->toPlainText().split('\n');
+  std::vector<std::string> shown;
+  for (const QString& line : lines) shown.push_back(line.toStdString());
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(errors.Shown.empty());
+  EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
+}
+
 TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   TWindowProject project;
   std::filesystem::create_directory(project.Lang() + "/Zz.lng");
