@@ -248,6 +248,15 @@ TEST(WarningsTest, ConflictingBindings) {
         lang},
        {"conflictingBindings src/A.dfm Main.Caption #10", "conflictingBindings src/old/B.dfm MAIN.caption #12",
         "duplicateFormName src/old/B.dfm"}},
+      // Names beyond ASCII (here in code page 1252) are told apart as the
+      // property table tells them apart: letter case ignored for every letter.
+      {"two forms of one name beyond ASCII",
+       {{"src/A.dfm", Binary(FormText("object Fen\xEAtre: TFenetre", {{"Caption", 10}}))},
+        {"src/B.dfm", Binary(FormText("object FEN\xCATRE: TFenetre", {{"Caption", 11}}))},
+        {"src/C.dfm", Binary(FormText("object Fenetre: TFenetre", {{"Caption", 12}}))},
+        lang},
+       {"conflictingBindings src/A.dfm Fen\xEAtre.Caption #10", "conflictingBindings src/B.dfm FEN\xCATRE.Caption #11",
+        "duplicateFormName src/B.dfm"}},
   });
 }
 
