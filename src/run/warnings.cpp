@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -72,12 +74,27 @@ struct TTableKey {
     return SameTextAscii(Name, other.Name);
   }
 };
+// The hash of a key whose name is its own: the bytes taken eight at a time,
+// each with its 0x20 bit set, which makes the letters A to Z a to z, so that
+// names SameTextAscii finds equal hash alike (and only some others do).
 struct TTableKeyHash {
   size_t operator()(const TTableKey& key) const {
     if (key.Entry) return std::hash<const void*>()(key.Entry);
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : key.Name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
-    return static_cast<size_t>(hash);
+    constexpr uint64_t kFold = 0x2020202020202020ull;
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    const std::string_view name = key.Name;
+    uint64_t hash = name.size() * kMix;
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, name.data() + i, 8);
+      hash = (hash ^ (word | kFold)) * kMix;
+      hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, name.data() + i, name.size() - i);
+    hash = (hash ^ (tail | kFold)) * kMix;
+    return static_cast<size_t>(hash ^ (hash >> 32));
   }
 };
 
@@ -170,14 +187,28 @@ class TWords {
   // Where a binding stands: its form file, with the line and column in a
   // form saved as text.
   std::string Place(TBindingRef ref) const {
-    std::string text = FForms[ref.Form];
-    const TTextPlace place = PlaceOf(FReport, ref);
-    if (place.Line > 0) text += ":" + std::to_string(place.Line) + ":" + std::to_string(place.Column);
+    std::string text;
+    AppendPlace(text, ref);
     return text;
+  }
+  void AppendPlace(std::string& text, TBindingRef ref) const {
+    text += FForms[ref.Form];
+    const TTextPlace place = PlaceOf(FReport, ref);
+    if (place.Line > 0) text.append(":").append(std::to_string(place.Line)).append(":").append(std::to_string(place.Column));
   }
   // "Main.btOk.Caption: identifier 120"
   std::string Binding(TBindingRef ref) const {
-    return Shown(BindingName(FReport, ref)) + ": identifier " + std::to_string(BindingIdent(FReport, ref));
+    std::string text;
+    AppendBinding(text, ref);
+    return text;
+  }
+  void AppendBinding(std::string& text, TBindingRef ref) const {
+    const std::string_view name = BindingName(FReport, ref);
+    if (IsAscii(name))
+      text += name;
+    else
+      text += Shown(name);
+    text.append(": identifier ").append(std::to_string(BindingIdent(FReport, ref)));
   }
 
   std::string NoText(TBindingRef ref, const std::string& langFiles) const {
@@ -194,14 +225,17 @@ class TWords {
   // The bindings of a conflict but Member, each with its identifier and
   // where it stands unless that is Member's form file saved in binary, and
   // the identifier the language files keep: ", and 121 at line 30, column
-  // 7, 122 at src/Other.dfm; the language files keep 122".
+  // 7, 122 at src/Other.dfm; the language files keep 122". At most
+  // kConflictOthersShown of them, and then how many more there are: a
+  // property bound a thousand times would otherwise give a thousand
+  // warnings that each name a thousand bindings.
   std::string ConflictRest(const TRunWarnings::TConflict& conflict, size_t member) const {
+    constexpr size_t kConflictOthersShown = 10;
     std::string text = ", and ";
-    bool first = true;
-    for (size_t i = 0; i < conflict.Bindings.size(); ++i) {
+    size_t shown = 0;
+    for (size_t i = 0; i < conflict.Bindings.size() && shown < kConflictOthersShown; ++i) {
       if (i == member) continue;
-      if (!first) text += ", ";
-      first = false;
+      if (shown++ > 0) text += ", ";
       const TBindingRef other = conflict.Bindings[i];
       text += std::to_string(BindingIdent(FReport, other));
       const TTextPlace place = PlaceOf(FReport, other);
@@ -210,6 +244,8 @@ class TWords {
       else if (place.Line > 0)
         text += " at line " + std::to_string(place.Line) + ", column " + std::to_string(place.Column);
     }
+    if (const size_t others = conflict.Bindings.size() - 1; others > shown)
+      text += ", and " + std::to_string(others - shown) + " more";
     return text + "; the language files keep " +
            std::to_string(LangIdent(BindingIdent(FReport, conflict.Bindings.back())));
   }
@@ -249,9 +285,18 @@ class TLineSink {
     ++FLeft;
     return false;
   }
-  void Add(const std::string& text) {
+  // The line being made, indented; Send shows it.
+  std::string& Begin() { return FText.assign("  "); }
+  void Send() {
     ++FShown;
-    FLine("  " + text);
+    FLine(FText);
+  }
+  // The line made of Parts.
+  template <class... TParts>
+  void Add(const TParts&... parts) {
+    std::string& text = Begin();
+    (text.append(parts), ...);
+    Send();
   }
   void End() {
     if (FLeft > 0) FLine("  ... and " + std::to_string(FLeft) + " more");
@@ -262,6 +307,7 @@ class TLineSink {
   const std::function<void(const std::string&)>& FLine;
   size_t FShown = 0;
   size_t FLeft = 0;
+  std::string FText;  // the line being made
 };
 
 }  // namespace
@@ -370,9 +416,17 @@ void TWarningFinder::NoteForm(const TFormFileReport& form, TFormSurvey survey) {
   const std::string& formName = survey.Outline.FormName();
   // A form that was not read whole (none of the run's) tells nothing.
   if (survey.Outline.Complete()) {
+    // Bindings in a row are mostly to one component: its lookup is kept.
+    std::optional<std::string_view> last;
+    bool lastHeld = false;
     for (size_t b = 0; form.Entries && b < form.Entries->Count(); ++b) {
       const std::optional<std::string_view> component = ComponentOf(form.Entries->Name(b), formName);
-      if (!component || OutlineHolds(survey.Outline, *component)) continue;
+      if (!component) continue;
+      if (component != last) {
+        last = component;
+        lastHeld = OutlineHolds(survey.Outline, *component);
+      }
+      if (lastHeld) continue;
       if (survey.Outline.Inherited())
         notes.Unresolved.push_back(static_cast<uint32_t>(b));
       else
@@ -489,29 +543,47 @@ void TWarningFinder::FindMissingComponents(const TRunReport& report, TRunWarning
 void TWarningFinder::FindConflicts(const TRunReport& report, const TzLangProps* table, TRunWarnings& warnings) const {
   // Each property once, with the first identifier it is bound to and
   // whether another binding of it has another; then the bindings of those
-  // that do, in the order of the bindings.
+  // that do, in the order of the bindings. The properties are found again
+  // through a table of open addressing: a run has tens of thousands of
+  // bindings, and a node per property would cost more than the rest of the
+  // search.
   struct TProperty {
+    TTableKey Key;
+    size_t Hash;
     uint16_t Ident;
     int32_t Conflict = kNone;
+    uint32_t Bindings = 0;
   };
-  std::unordered_map<TTableKey, uint32_t, TTableKeyHash> properties;
-  properties.reserve(report.BindingsCollected);
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  const TTableKeyHash hashOf;
   std::vector<TProperty> list;
+  list.reserve(report.BindingsCollected);
+  std::vector<uint32_t> slots(std::bit_ceil(report.BindingsCollected + report.BindingsCollected / 2 + 2), kEmpty);
+  const size_t mask = slots.size() - 1;
   std::vector<uint32_t> propertyOf;
   propertyOf.reserve(report.BindingsCollected);
   ForEachBinding(report, [&](TBindingRef ref) {
     const uint16_t ident = LangIdent(BindingIdent(report, ref));
-    const auto [at, added] =
-        properties.emplace(KeyOf(BindingName(report, ref), table), static_cast<uint32_t>(list.size()));
-    if (added) list.push_back(TProperty{ident});
-    TProperty& property = list[at->second];
+    const TTableKey key = KeyOf(BindingName(report, ref), table);
+    const size_t hash = hashOf(key);
+    size_t at = hash & mask;
+    while (slots[at] != kEmpty && !(list[slots[at]].Hash == hash && list[slots[at]].Key == key)) at = (at + 1) & mask;
+    if (slots[at] == kEmpty) {
+      slots[at] = static_cast<uint32_t>(list.size());
+      list.push_back(TProperty{key, hash, ident});
+    }
+    TProperty& property = list[slots[at]];
+    ++property.Bindings;
     if (property.Ident != ident && property.Conflict == kNone) {
       property.Conflict = static_cast<int32_t>(warnings.Conflicts.size());
       warnings.Conflicts.emplace_back();
     }
-    propertyOf.push_back(at->second);
+    propertyOf.push_back(slots[at]);
   });
   if (warnings.Conflicts.empty()) return;
+  for (const TProperty& property : list) {
+    if (property.Conflict != kNone) warnings.Conflicts[static_cast<size_t>(property.Conflict)].Bindings.reserve(property.Bindings);
+  }
   size_t next = 0;
   size_t count = 0;
   ForEachBinding(report, [&](TBindingRef ref) {
@@ -650,37 +722,50 @@ void ForEachWarningLine(const TRunReport& report, size_t maxLines,
          (IsHint(kind) ? Plural(count, "hint", "hints") : Plural(count, "warning", "warnings")));
     TLineSink sink(maxLines, line);
     switch (kind) {
-      case TWarningKind::IdentifierWithoutText:
-        // A line per binding, with every language file that lacks its text.
+      case TWarningKind::IdentifierWithoutText: {
+        // A line per binding, with every language file that lacks its
+        // text. Bindings in a row mostly lack their texts in the same
+        // language files: their list is made once for them.
+        std::vector<size_t> lacking;
+        std::vector<size_t> listed;
+        std::string langFiles;
         ForEachBinding(report, [&](TBindingRef ref) {
           const uint16_t ident = LangIdent(BindingIdent(report, ref));
-          std::string langFiles;
+          lacking.clear();
           for (size_t l = 0; l < warnings.LangIdents.size(); ++l) {
-            const auto& idents = warnings.LangIdents[l];
-            if (!idents || idents->Has(ident)) continue;
-            if (langFiles.empty() && !sink.Wants()) return;
-            if (!langFiles.empty()) langFiles += ", ";
-            langFiles += words.Lang(l);
+            if (warnings.LangIdents[l] && !warnings.LangIdents[l]->Has(ident)) lacking.push_back(l);
           }
-          if (!langFiles.empty()) sink.Add(words.Place(ref) + ": " + words.NoText(ref, langFiles));
+          if (lacking.empty() || !sink.Wants()) return;
+          if (lacking != listed) {
+            listed = lacking;
+            langFiles.clear();
+            for (const size_t l : lacking) langFiles.append(langFiles.empty() ? "" : ", ").append(words.Lang(l));
+          }
+          std::string& text = sink.Begin();
+          words.AppendPlace(text, ref);
+          text += ": ";
+          words.AppendBinding(text, ref);
+          text.append(" has no text in ").append(langFiles);
+          sink.Send();
         });
         break;
+      }
       case TWarningKind::ComponentNotInForm:
         for (const auto& missing : warnings.MissingComponents) {
-          if (sink.Wants()) sink.Add(words.Place(missing.Ref) + ": " + words.MissingComponent(missing));
+          if (sink.Wants()) sink.Add(words.Place(missing.Ref), ": ", words.MissingComponent(missing));
         }
         break;
       case TWarningKind::ConflictingBindings:
         // A line per property, at its first binding, with the others.
         for (const auto& conflict : warnings.Conflicts) {
           if (sink.Wants())
-            sink.Add(words.Place(conflict.Bindings[0]) + ": " + words.Binding(conflict.Bindings[0]) +
+            sink.Add(words.Place(conflict.Bindings[0]), ": ", words.Binding(conflict.Bindings[0]),
                      words.ConflictRest(conflict, 0));
         }
         break;
       case TWarningKind::DuplicateFormName:
         for (const auto& duplicate : warnings.DuplicateNames) {
-          if (sink.Wants()) sink.Add(words.Form(duplicate.Form) + ": " + words.DuplicateName(duplicate));
+          if (sink.Wants()) sink.Add(words.Form(duplicate.Form), ": ", words.DuplicateName(duplicate));
         }
         break;
       case TWarningKind::LangFilesDisagree:
@@ -689,12 +774,12 @@ void ForEachWarningLine(const TRunReport& report, size_t maxLines,
           if (!warnings.LangIdents[l]) continue;
           const std::vector<uint16_t> lacking = IdentsLacking(warnings, l);
           if (lacking.empty() || !sink.Wants()) continue;
-          sink.Add(words.Lang(l) + ": " + words.LangFileLacks(lacking.size()) + ": " + NumberList(lacking));
+          sink.Add(words.Lang(l), ": ", words.LangFileLacks(lacking.size()), ": ", NumberList(lacking));
         }
         break;
       case TWarningKind::AncestorNotInRun:
         for (const auto& ancestor : warnings.AncestorsNotInRun) {
-          if (sink.Wants()) sink.Add(words.Form(ancestor.Form) + ": " + words.AncestorNotInRun(ancestor));
+          if (sink.Wants()) sink.Add(words.Form(ancestor.Form), ": ", words.AncestorNotInRun(ancestor));
         }
         break;
     }
