@@ -280,6 +280,21 @@ TEST(WarningsTest, ConflictSaysWhichIdentifierIsKept) {
                           "the language files keep 10"}));
   const TzLangFile file(project / "lang/En.lng", ReadBytes(project / "lang/En.lng"));
   EXPECT_EQ(file.Props().FindProp("Main", "CAPTION")->Ident, 10);
+
+  // A property bound many times: the words name ten of the others and
+  // count the rest, so that the warnings of N bindings do not grow as N * N.
+  std::vector<std::pair<std::string, int32_t>> many;
+  for (int32_t ident = 1; ident <= 13; ++ident) many.emplace_back("Hint", ident);
+  WriteBytes(project / "src/Main.dfm", Binary(FormText("object Main: TMain", many)));
+  messages.clear();
+  ForEachWarning(TConversionRun().Check(project.Source(), project.Lang()), [&](const TWarning& warning) {
+    if (warning.Kind == TWarningKind::ConflictingBindings) messages.push_back(warning.Message);
+  });
+  ASSERT_EQ(messages.size(), 13u);
+  EXPECT_EQ(messages.front(),
+            "Main.Hint: identifier 1, and 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, and 2 more; the language files keep 13");
+  EXPECT_EQ(messages.back(),
+            "Main.Hint: identifier 13, and 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, and 2 more; the language files keep 13");
 }
 
 TEST(WarningsTest, DuplicateFormNames) {
