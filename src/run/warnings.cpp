@@ -592,7 +592,12 @@ void TWarningFinder::FindConflicts(const TRunReport& report, const TzLangProps* 
     warnings.Conflicts[static_cast<size_t>(conflict)].Bindings.push_back(ref);
     ++count;
   });
-  // In the order of their first bindings, which is the order they were found in.
+  // In the order of their first bindings: a conflict is found at its
+  // second identifier, which may come later than the first binding of
+  // another (in a form read after the other's).
+  std::sort(warnings.Conflicts.begin(), warnings.Conflicts.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.Bindings[0].Form, a.Bindings[0].Binding) < std::pair(b.Bindings[0].Form, b.Bindings[0].Binding);
+  });
   warnings.Counts[static_cast<size_t>(TWarningKind::ConflictingBindings)] = count;
 }
 

@@ -248,6 +248,14 @@ TEST(WarningsTest, ConflictingBindings) {
         lang},
        {"conflictingBindings src/A.dfm Main.Caption #10", "conflictingBindings src/old/B.dfm MAIN.caption #12",
         "duplicateFormName src/old/B.dfm"}},
+      {"in the order of their first bindings, not of their finding",
+       {{"src/A.dfm", Binary(FormText("object Main: TMain", {{"Caption", 10}}))},
+        {"src/B.dfm", Binary(FormText("object Other: TOther", {{"Hint", 11}, {"Hint", 12}}))},
+        {"src/old/C.dfm", Binary(FormText("object Main: TMain", {{"Caption", 12}}))},
+        lang},
+       {"conflictingBindings src/A.dfm Main.Caption #10", "conflictingBindings src/old/C.dfm Main.Caption #12",
+        "conflictingBindings src/B.dfm Other.Hint #11", "conflictingBindings src/B.dfm Other.Hint #12",
+        "duplicateFormName src/old/C.dfm"}},
       // Names beyond ASCII (here in code page 1252) are told apart as the
       // property table tells them apart: letter case ignored for every letter.
       {"two forms of one name beyond ASCII",
