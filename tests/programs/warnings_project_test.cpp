@@ -46,7 +46,7 @@ std::vector<std::string> WarningBlock(const std::string& out) {
 TEST(WarningsProjectTest, DryRunAndRunPrintThePlantedFaults) {
   TPlantedProject project;
   const TSnapshot before = Snapshot(project.Root());
-  const std::string counts = ", 6 warnings, 4 hints\n";
+  const std::string counts = ", 9 warnings, 5 hints\n";
 
   const TOutcome dry = RunOrvconv(Args(project, {"--dry-run"}));
   ASSERT_EQ(dry.Status, 0) << dry.Err;
@@ -98,8 +98,8 @@ TEST(WarningsProjectTest, JsonListsEachWarningAndHint) {
         EXPECT_FALSE(w["message"].String.empty());
       }
     }
-    EXPECT_EQ(report["summary"]["warnings"].Number, 6);
-    EXPECT_EQ(report["summary"]["hints"].Number, 4);
+    EXPECT_EQ(report["summary"]["warnings"].Number, 9);
+    EXPECT_EQ(report["summary"]["hints"].Number, 5);
     if (!dry) break;
   }
 }
@@ -114,9 +114,9 @@ TEST(WarningsProjectTest, StrictFailsAndWritesNothing) {
     const TOutcome strict = RunOrvconv(
         Args(project, dry ? std::vector<std::string>{"--strict", "-n"} : std::vector<std::string>{"--strict"}));
     EXPECT_EQ(strict.Status, 1);
-    EXPECT_EQ(strict.Err, "orvconv: 6 warnings found, which --strict makes faults: nothing was written.\n");
+    EXPECT_EQ(strict.Err, "orvconv: 9 warnings found, which --strict makes faults: nothing was written.\n");
     EXPECT_EQ(WarningBlock(strict.Out), project.WarningLines()) << strict.Out;
-    EXPECT_TRUE(strict.Out.ends_with("1 language file to give bindings, 0 files to leave alone, 6 warnings, 4 hints\n"))
+    EXPECT_TRUE(strict.Out.ends_with("1 language file to give bindings, 0 files to leave alone, 9 warnings, 5 hints\n"))
         << strict.Out;
     EXPECT_EQ(Snapshot(project.Root()), before);
   }
@@ -134,7 +134,7 @@ TEST(WarningsProjectTest, StrictFailsAndWritesNothing) {
   std::filesystem::remove(repaired.Source() + "/Main.dfm");
   const TOutcome passes = RunOrvconv(Args(repaired, {"--strict"}));
   EXPECT_EQ(passes.Status, 0) << passes.Err;
-  EXPECT_TRUE(passes.Out.ends_with(", 4 hints\n")) << passes.Out;
+  EXPECT_TRUE(passes.Out.ends_with(", 5 hints\n")) << passes.Out;
 }
 
 }  // namespace

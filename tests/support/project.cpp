@@ -95,8 +95,8 @@ std::string TextsOf(const std::vector<uint16_t>& idents) {
 
 // The identifiers that every language file of the planted project has.
 std::vector<uint16_t> CommonIdents() {
-  return {100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 111, 112, 113, 120, 121,
-          130, 131, 140, 141, 142, 150, 151};
+  return {100, 101, 102, 103, 104, 105, 106, 107, 108, 110, 111, 112, 113, 114, 120,
+          121, 130, 131, 140, 141, 142, 150, 151};
 }
 
 }  // namespace
@@ -131,9 +131,10 @@ TPlantedProject::TPlantedProject() {
                              {{"Caption", 110}, {"lbVersion.Caption", 111}, {"lbOldVersion.Caption", 112},
                               {"btOk.Caption", 113}},
                              {"  object lbVersion: TLabel", "  end", "  object btOk: TButton", "  end"})));
-  // Planted: an old copy of the about box, with the same form name.
+  // Planted: an old copy of the about box, with the same form name, whose
+  // btOk.Caption has another identifier.
   WriteBytes(Source() + "/old/About.dfm",
-             binary(FormText("object AboutBox: TAboutBox", {{"Caption", 110}, {"btOk.Caption", 113}},
+             binary(FormText("object AboutBox: TAboutBox", {{"Caption", 110}, {"btOk.Caption", 114}},
                              {"  object btOk: TButton", "  end"})));
   // The frame the main form places.
   WriteBytes(Source() + "/AddressFrame.dfm",
@@ -166,11 +167,13 @@ TPlantedProject::TPlantedProject() {
   WriteBytes(Source() + "/Report.pas",
              std::string("unit Report;\r\ntype\r\n  TReportForm = class(TQuickReportBase)\r\n"));
 
-  // Planted: identifier 300 in English.lng alone, 205 not in German.lng.
+  // Planted: identifier 300 in English.lng alone, 205 not in German.lng,
+  // 141 not in French.lng.
   std::vector<uint16_t> english = CommonIdents();
   english.push_back(205);
   english.push_back(300);
   std::vector<uint16_t> french = CommonIdents();
+  std::erase(french, uint16_t{141});
   french.push_back(205);
   WriteBytes(Lang() + "/English.lng", TextsOf(english));
   WriteBytes(Lang() + "/German.lng", TextsOf(CommonIdents()));
@@ -184,8 +187,11 @@ TPlantedProject::TPlantedProject() {
 std::vector<TPlantedProject::TPlanted> TPlantedProject::Warnings() {
   return {
       {"identifierWithoutText", "src/Main.dfm", 24, 14, "MainForm.btSave.Hint", 205, "lang/German.lng"},
+      {"identifierWithoutText", "src/Options.dfm", 0, 0, "OptionsDialog.cbAutoSave.Caption", 141, "lang/French.lng"},
       {"componentNotInForm", "src/About.dfm", 0, 0, "AboutBox.lbOldVersion.Caption", 112, ""},
       {"componentNotInForm", "src/Options.dfm", 0, 0, "OptionsDialog.btApply.Caption", 142, ""},
+      {"conflictingBindings", "src/About.dfm", 0, 0, "AboutBox.btOk.Caption", 113, ""},
+      {"conflictingBindings", "src/old/About.dfm", 0, 0, "AboutBox.btOk.Caption", 114, ""},
       {"conflictingBindings", "src/Main.dfm", 12, 14, "MainForm.btOpen.Caption", 102, ""},
       {"conflictingBindings", "src/Main.dfm", 40, 14, "MainForm.BTOPEN.Caption", 107, ""},
       {"duplicateFormName", "src/old/About.dfm", 0, 0, "", -1, ""},
@@ -194,6 +200,7 @@ std::vector<TPlantedProject::TPlanted> TPlantedProject::Warnings() {
 
 std::vector<TPlantedProject::TPlanted> TPlantedProject::Hints() {
   return {
+      {"langFilesDisagree", "lang/French.lng", 0, 0, "", 141, "lang/French.lng"},
       {"langFilesDisagree", "lang/French.lng", 0, 0, "", 300, "lang/French.lng"},
       {"langFilesDisagree", "lang/German.lng", 0, 0, "", 205, "lang/German.lng"},
       {"langFilesDisagree", "lang/German.lng", 0, 0, "", 300, "lang/German.lng"},
@@ -206,20 +213,23 @@ std::vector<std::string> TPlantedProject::WarningLines() const {
   const std::string src = Source() + kPathDelim, lang = Lang() + kPathDelim;
   const std::string old = std::string("old") + kPathDelim;
   return {
-      "Identifier without text: 1 warning",
+      "Identifier without text: 2 warnings",
       "  " + src + "Main.dfm:24:14: MainForm.btSave.Hint: identifier 205 has no text in " + lang + "German.lng",
+      "  " + src + "Options.dfm: OptionsDialog.cbAutoSave.Caption: identifier 141 has no text in " + lang + "French.lng",
       "Component not in the form: 2 warnings",
       "  " + src + "About.dfm: AboutBox.lbOldVersion.Caption: identifier 112: the form has no component lbOldVersion",
       "  " + src + "Options.dfm: OptionsDialog.btApply.Caption: identifier 142: neither the form nor its ancestor in " +
           src + "BaseDialog.dfm has a component btApply",
-      "Conflicting bindings: 2 warnings",
+      "Conflicting bindings: 4 warnings",
+      "  " + src + "About.dfm: AboutBox.btOk.Caption: identifier 113, and 114 at " + src + old +
+          "About.dfm; the language files keep 114",
       "  " + src + "Main.dfm:12:14: MainForm.btOpen.Caption: identifier 102, and 107 at line 40, column 14; the "
                    "language files keep 107",
       "Duplicate form names: 1 warning",
       "  " + src + old + "About.dfm: the form AboutBox has the name of the form in " + src +
           "About.dfm: the bindings of both go into one group",
-      "Language files that disagree: 3 hints",
-      "  " + lang + "French.lng: no text for 1 identifier that other language files have: 300",
+      "Language files that disagree: 4 hints",
+      "  " + lang + "French.lng: no text for 2 identifiers that other language files have: 141, 300",
       "  " + lang + "German.lng: no text for 2 identifiers that other language files have: 205, 300",
       "Ancestor not in the run: 1 hint",
       "  " + src + "Report.dfm: the form is inherited and holds no component for 1 binding (ReportForm.lbTitle.Caption); "

@@ -372,20 +372,24 @@ TEST(MainWindowRunTest, MemoShowsTheWarningsOfTheRun) {
   form.Behaviour().SetUpdateInterval({});
   form.show();
   TShownErrors errors;
-  SetBox(form, "deSourceDir", project.Source() + "/old");
-  SetBox(form, "deLangDir", project.Lang());
+  // A first press on the old copy of another such project, which finds
+  // hints alone (and leaves this project as it was).
+  test::TPlantedProject earlier;
+  SetBox(form, "deSourceDir", earlier.Source() + "/old");
+  SetBox(form, "deLangDir", earlier.Lang());
   PressConvert(form);
   EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
   EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
   auto* memo = Child<QPlainTextEdit>(form, "Memo1");
   EXPECT_TRUE(memo->isReadOnly());
   EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-  EXPECT_TRUE(memo->toPlainText().startsWith("The run found 3 hints:\n\nLanguage files that disagree: 3 hints\n"))
+  EXPECT_TRUE(memo->toPlainText().startsWith("The run found 4 hints:\n\nLanguage files that disagree: 4 hints\n"))
       << memo->toPlainText().toStdString();
 
   SetBox(form, "deSourceDir", project.Source());
+  SetBox(form, "deLangDir", project.Lang());
   PressConvert(form);
-  std::vector<std::string> expected = {"The run found 6 warnings and 4 hints:", ""};
+  std::vector<std::string> expected = {"The run found 9 warnings and 5 hints:", ""};
   for (const std::string& line : project.WarningLines()) expected.push_back(line);
   QStringList lines = memo->toPlainText().split('\n');
   std::vector<std::string> shown;
