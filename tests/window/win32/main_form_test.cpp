@@ -14,6 +14,7 @@
 
 #include "base/errors.h"
 #include "os/files.h"
+#include "run/warnings.h"
 
 namespace orv {
 namespace {
@@ -67,11 +68,12 @@ class TStandInRun : public TRunner {
     observer->FileChanged("Processing Main");
     if (Form) AliveDuringRun = IsWindow(Form->Handle());
     if (!Failure.empty()) throw Exception(Failure);
-    return {};
+    return Answer;
   }
 
   std::vector<std::string> Dirs;
   std::string Failure;
+  TRunReport Answer;  // what a run that goes through gives
   TWin32MainForm* Form = nullptr;  // the window to close and press during the run
   bool InputDuringRun = true;
   bool AliveDuringRun = false;
@@ -292,6 +294,38 @@ TEST(Win32WindowTest, PressRunsOverTheBoxesAndShowsTheEnd) {
   EXPECT_FALSE(IsWindowVisible(window.Part("lbLine")));
   EXPECT_TRUE(IsWindowEnabled(window.Part("deSourceDir")));
   EXPECT_TRUE(IsWindowEnabled(window.Part("btConvert")));
+}
+
+// After a run that found warnings the memo shows them, with scroll bars,
+// as many lines as do not fit; after a run that found none, the
+// instructions again, without.
+TEST(Win32WindowTest, MemoShowsTheWarningsOfARun) {
+  TWindow window;
+  TBindingList bindings;
+  for (int i = 0; i < 30; ++i) bindings.push_back({"Main.lbGone" + std::to_string(i) + ".Caption", i});
+  TRunReport& report = window.Run->Answer;
+  report.FormFiles = {{"C:\\src\\Main.dfm", bindings.size(), true, std::make_shared<const TFormBindings>(bindings)}};
+  report.Warnings.Places = {{}};
+  for (uint32_t i = 0; i < bindings.size(); ++i) report.Warnings.MissingComponents.push_back({TBindingRef{0, i}, -1});
+  report.Warnings.Counts[static_cast<size_t>(TWarningKind::ComponentNotInForm)] = bindings.size();
+  window.PressConvert();
+
+  HWND memo = window.Part("Memo1");
+  std::string expected;
+  for (const std::string& line : WarningsMemoLines(report)) expected += (expected.empty() ? "" : "\r\n") + line;
+  EXPECT_EQ(Narrow(Text(memo)), expected);
+  EXPECT_TRUE(Narrow(Text(memo)).starts_with("The run found 30 warnings:\r\n\r\nComponent not in the form: 30 warnings\r\n"
+                                             "  C:\\src\\Main.dfm: Main.lbGone0.Caption: identifier 0: the form has "
+                                             "no component lbGone0\r\n"));
+  EXPECT_EQ(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 33);
+  EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(Narrow(Text(window.Part("lbFile"))), "Converting complete");
+
+  window.Run->Answer = TRunReport();
+  window.PressConvert();
+  EXPECT_EQ(Narrow(Text(memo)), MemoText("\r\n"));
+  EXPECT_EQ(GetWindowLongW(memo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
 }
 
 TEST(Win32WindowTest, FailureShowsTheErrorBox) {
