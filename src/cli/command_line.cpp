@@ -12,6 +12,7 @@
 #include "cli/option_parser.h"
 #include "cli/run_report_json.h"
 #include "winlocale/code_page.h"
+#include "winlocale/locale_source.h"
 #include "base/errors.h"
 #include "os/interrupts.h"
 #include "base/text.h"
@@ -157,11 +158,21 @@ void PrintReport(const TRunReport& report, const TOptions& options, bool dryRun,
     PrintReport(report, dryRun, options.Quiet, out);
 }
 
+// Warns of each variable of the environment whose locale name cannot be
+// read: its categories take the settings of English (United States).
+void WarnOfUnreadableLocales(std::ostream& err) {
+  for (const TUnreadableLocale& name : UnreadableLocaleNames())
+    err << "orvconv: warning: " << name.Variable << "=" << name.Value
+        << " names no locale that can be read; the settings of English (United States) are used, as for C\n";
+}
+
 // Runs the command line; RunCommandLine checks what it printed.
 int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  if (const TCommand* command = args.empty() ? nullptr : FindCommand(args[0]))
+  if (const TCommand* command = args.empty() ? nullptr : FindCommand(args[0])) {
+    if (std::string_view(command->Name) != "help") WarnOfUnreadableLocales(err);
     return command->Run(TCommandCall{*command, args, runner, in, out, err});
+  }
   TOptions options;
   if (const auto error = ParseArgs(args, options)) return UsageError(*error, err);
   if (options.Help) {
@@ -172,6 +183,7 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     out << VersionText("orvconv");
     return kExitSuccess;
   }
+  WarnOfUnreadableLocales(err);
   try {
     if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
     runner.SetRecursive(options.Recursive);

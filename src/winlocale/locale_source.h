@@ -98,4 +98,18 @@ class TLocaleSource {
 // The source of the machine this program runs on.
 std::unique_ptr<TLocaleSource> CreatePlatformLocaleSource();
 
+// An environment variable that decides the locale of some category with a
+// name that names no locale that can be read ("LC_ALL=de_DE@euro="). The
+// categories it decides then take the settings of English, United States,
+// as for "C", and nothing fails.
+struct TUnreadableLocale {
+  std::string Variable;  // "LC_ALL"
+  std::string Value;     // "de_DE@euro="
+  bool operator==(const TUnreadableLocale&) const = default;
+};
+
+// The variables of the process's environment whose locale names cannot be
+// read, each once; none on Windows, where the locale is the system's.
+std::vector<TUnreadableLocale> UnreadableLocaleNames();
+
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -419,13 +420,49 @@ std::string IcuLocaleName(std::string_view posixName) {
   return std::string(base) + modifier;
 }
 
-std::string EnvironmentLocaleName(const char* category, const TEnvironment& environment) {
+namespace {
+
+// The variable that decides the locale of Category: the first of LC_ALL,
+// the category's own and LANG that is set and not empty; null when none is.
+const char* DecidingVariable(const char* category, const TEnvironment& environment) {
   for (const char* name : {"LC_ALL", category, "LANG"}) {
     const char* value = environment(name);
-    if (value != nullptr && *value != '\0') return IcuLocaleName(value);
+    if (value != nullptr && *value != '\0') return name;
   }
-  return "en_US";
+  return nullptr;
 }
+
+// The categories whose locale the program reads.
+constexpr const char* kCategories[] = {"LC_CTYPE", "LC_COLLATE", "LC_TIME", "LC_NUMERIC", "LC_MONETARY"};
+
+}  // namespace
+
+bool IsReadableLocaleName(const std::string& icuName) {
+  // ICU marks a name it cannot parse (a language part of 12 letters or more,
+  // a keyword without a name or a value) as bogus; such a locale must not
+  // reach its formatters, which do not expect it.
+  return !icu::Locale::createFromName(icuName.c_str()).isBogus();
+}
+
+std::string EnvironmentLocaleName(const char* category, const TEnvironment& environment) {
+  const char* variable = DecidingVariable(category, environment);
+  if (variable == nullptr) return "en_US";
+  std::string name = IcuLocaleName(environment(variable));
+  return IsReadableLocaleName(name) ? name : "en_US";
+}
+
+std::vector<TUnreadableLocale> UnreadableLocaleNames(const TEnvironment& environment) {
+  std::vector<TUnreadableLocale> unreadable;
+  for (const char* category : kCategories) {
+    const char* variable = DecidingVariable(category, environment);
+    if (variable == nullptr || IsReadableLocaleName(IcuLocaleName(environment(variable)))) continue;
+    TUnreadableLocale name{variable, environment(variable)};
+    if (std::find(unreadable.begin(), unreadable.end(), name) == unreadable.end()) unreadable.push_back(name);
+  }
+  return unreadable;
+}
+
+std::vector<TUnreadableLocale> UnreadableLocaleNames() { return UnreadableLocaleNames(ProcessEnvironment); }
 
 TIcuLocaleSource::TIcuLocaleSource(TEnvironment environment)
     : FEnvironment(environment ? std::move(environment) : TEnvironment(ProcessEnvironment)) {

@@ -9,7 +9,9 @@
 // dates, times, names and the calendar), then LANG; "C", "POSIX" or nothing
 // mean English, United States. The codeset of a name ("de_DE.UTF-8") is
 // ignored; a modifier with keywords ("ja_JP@calendar=japanese") is passed on
-// to ICU. The thread's locale identifier is the one of the LC_TIME locale.
+// to ICU. A name that ICU cannot read ("de_DE@euro=", a language part of 12
+// letters or more) stands for English, United States, as "C" does; the
+// caller learns of it from UnreadableLocaleNames to warn the user. The thread's locale identifier is the one of the LC_TIME locale.
 // Texts are given in the ANSI code page of the language of the LC_CTYPE
 // locale (LC_ALL, LC_CTYPE, LANG): on Windows too the code page is the
 // system's, apart from the user's formats. That code page decides double-byte
@@ -18,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "winlocale/locale_source.h"
 
@@ -34,8 +37,17 @@ const char* ProcessEnvironment(const char* name);
 // "POSIX" (with any codeset) or an empty name give "en_US".
 std::string IcuLocaleName(std::string_view posixName);
 
-// The ICU locale name the environment gives for a category ("LC_TIME").
+// Whether ICU can read the locale name IcuName; one it cannot parse
+// ("Luxembourgish_Luxembourg", "de_DE@euro=", "en_US@=y") is never used.
+bool IsReadableLocaleName(const std::string& icuName);
+
+// The ICU locale name the environment gives for a category ("LC_TIME"):
+// "en_US" when the name is not readable, as for "C".
 std::string EnvironmentLocaleName(const char* category, const TEnvironment& environment);
+
+// The variables of Environment that decide a category's locale with a name
+// that is not readable, each once.
+std::vector<TUnreadableLocale> UnreadableLocaleNames(const TEnvironment& environment);
 
 class TIcuLocaleSource : public TLocaleSource {
  public:

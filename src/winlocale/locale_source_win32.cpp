@@ -98,4 +98,6 @@ class TWin32LocaleSource : public TLocaleSource {
 
 std::unique_ptr<TLocaleSource> CreatePlatformLocaleSource() { return std::make_unique<TWin32LocaleSource>(); }
 
+std::vector<TUnreadableLocale> UnreadableLocaleNames() { return {}; }
+
 }  // namespace orv

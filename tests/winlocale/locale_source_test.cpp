@@ -210,6 +210,40 @@ TEST(IcuLocaleSourceTest, TheEnvironmentNamesTheLocaleOfEachCategory) {
   }
 }
 
+// Names that ICU cannot read reached its date formats, which crashed on
+// them; they stand for English, United States now, and are told apart for
+// a warning.
+TEST(IcuLocaleSourceTest, UnreadableNamesGiveTheSettingsOfEnglishUnitedStates) {
+  const char* const names[] = {
+      "Luxembourgish_Luxembourg.1252",  // a Windows name
+      "de_DE@euro=",                    // a keyword without a value
+      "abcdefghijkl_DE",                // a language part of 12 letters
+      "en_US@calendar=",
+      "en_US@=y",  // a value without a keyword
+  };
+  TIcuLocaleSource english(Environment({{"LC_ALL", "C"}}));
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsReadableLocaleName(IcuLocaleName(name)));
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+      const TEnvironment environment = Environment({{variable, name}});
+      EXPECT_EQ(EnvironmentLocaleName("LC_TIME", environment), "en_US");
+      EXPECT_EQ(UnreadableLocaleNames(environment), (std::vector<TUnreadableLocale>{{variable, name}}));
+      TIcuLocaleSource source(environment);
+      for (const TLocaleItem item : {TLocaleItem::SShortDate, TLocaleItem::SLongDate, TLocaleItem::STime,
+                                     TLocaleItem::SDecimal, TLocaleItem::SCurrency, MonthNameItem(3)})
+        EXPECT_EQ(source.LocaleInfo(item), english.LocaleInfo(item)) << static_cast<int>(item);
+      EXPECT_EQ(source.CodePage(), 1252u);
+    }
+  }
+  // A readable name decides; an unreadable one that it overrides is no matter.
+  EXPECT_TRUE(UnreadableLocaleNames(Environment({{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "en_US@=y"}})).empty());
+  EXPECT_TRUE(UnreadableLocaleNames(Environment({{"LANG", "ja_JP.UTF-8@calendar=japanese"}})).empty());
+  // Each variable once, however many categories it decides.
+  EXPECT_EQ(UnreadableLocaleNames(Environment({{"LANG", "de_DE@euro="}, {"LC_TIME", "en_US@=y"}})),
+            (std::vector<TUnreadableLocale>{{"LANG", "de_DE@euro="}, {"LC_TIME", "en_US@=y"}}));
+}
+
 TEST(IcuLocaleSourceTest, EachItemComesFromTheLocaleOfItsCategory) {
   TIcuLocaleSource source(Environment({{"LANG", "en_US.UTF-8"},
                                        {"LC_TIME", "de_DE.UTF-8"},

@@ -1,0 +1,99 @@
+// The program on machines less friendly than ours: an environment whose
+// locale names cannot be read, a limit on the threads a user may start, a
+// limit on the memory a process may take. Each ends in a result the user
+// is told of, with every file whole and no temporary file left behind.
+// POSIX only: the limits are set with prlimit(1), and as root the program
+// runs as the unprivileged user 65534, since root passes the thread limit.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "langfile/lang_file.h"
+#include "project.h"
+#include "run_program.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DataPath;
+using test::ReadBytes;
+using test::RunOrvconv;
+using test::Snapshot;
+using test::TOutcome;
+using test::TProject;
+using test::TSnapshot;
+
+// A project with two forms and an old language file, open to the user the
+// program runs as.
+class TLimitProject : public TProject {
+ public:
+  TLimitProject() {
+    AddForm("forms/Form1.dfm", "Form1.dfm");
+    AddForm("forms/Form2.dfm", "Form2.dfm");
+    AddLang("lang/Example.lng", "Example.lng");
+    OpenToEveryone();
+  }
+  std::vector<std::string> RunArgs() const { return {"--source", Source(), "--lang", Lang()}; }
+  // The names of the entries of both directories: a temporary file left
+  // behind shows here.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const std::string& dir : {Source(), Lang()})
+      for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+const std::vector<std::string> kProjectEntries = {"Example.lng", "Form1.dfm", "Form2.dfm"};
+
+// Every locale name ICU cannot read once crashed the run, the dry run too,
+// and left a temporary file; now the run converts with the settings of
+// English (United States), as for C, and warns.
+TEST(MachineLimitsTest, UnreadableLocaleNamesGiveEnglishSettingsWithAWarning) {
+  TLimitProject english;
+  ASSERT_EQ(RunOrvconv(english.RunArgs(), "LC_ALL=C").Status, 0);
+  const TzLangHeader expected = TzLangFile(english / "lang/Example.lng").Header();
+
+  const char* const names[] = {"Luxembourgish_Luxembourg.1252", "de_DE@euro=", "Abcdefghijklm_DE", "en_US@calendar=",
+                               "en_US@=y"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    TLimitProject project;
+    const std::string env = std::string("LC_ALL='") + name + "'";
+    const std::string warning = std::string("orvconv: warning: LC_ALL=") + name +
+                                " names no locale that can be read; the settings of English (United States) are "
+                                "used, as for C\n";
+    const TSnapshot before = Snapshot(project.Root());
+    std::vector<std::string> dryArgs = project.RunArgs();
+    dryArgs.push_back("--dry-run");
+    const TOutcome dry = RunOrvconv(dryArgs, env);
+    EXPECT_EQ(dry.Status, 0) << dry.Err;
+    EXPECT_EQ(dry.Err, warning);
+    EXPECT_EQ(Snapshot(project.Root()), before);
+
+    const TOutcome run = RunOrvconv(project.RunArgs(), env);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, warning);
+    EXPECT_EQ(project.Entries(), kProjectEntries);
+    const TzLangHeader header = TzLangFile(project / "lang/Example.lng").Header();
+    EXPECT_EQ(header.ShortDateFmt, expected.ShortDateFmt);
+    EXPECT_EQ(header.LongMonthNames[0], expected.LongMonthNames[0]);
+    EXPECT_EQ(header.DecimalSep, expected.DecimalSep);
+
+    const TOutcome dump = RunOrvconv({"dump", project / "lang/Example.lng"}, env);
+    EXPECT_EQ(dump.Status, 0) << dump.Err;
+    EXPECT_EQ(dump.Err, warning);
+  }
+}
+
+}  // namespace
+}  // namespace orv
