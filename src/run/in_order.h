@@ -11,10 +11,16 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace orv {
+
+// Starts a thread that runs Body, or raises std::system_error when the
+// system will not start one, as std::thread does.
+using TThreadStarter = std::function<std::thread(std::function<void()> body)>;
+inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 // Does Work(0), Work(1), ... on worker threads, one per core, while the
 // caller takes the results in index order: the caller sees what doing them
@@ -27,14 +33,21 @@ template <typename TResult>
 class TInOrder {
  public:
   // At most MaxWorkers threads, and no more than there are cores or items;
-  // with fewer than two, Take does each item itself.
-  TInOrder(size_t count, std::function<TResult(size_t)> work, size_t maxWorkers = kMaxWorkers)
-      : FWork(std::move(work)), FCount(count), FResults(count) {
+  // with fewer than two, Take does each item itself. Start starts each.
+  TInOrder(size_t count, std::function<TResult(size_t)> work, size_t maxWorkers = kMaxWorkers,
+           TThreadStarter start = StartThread)
+      : FWork(std::move(work)), FCount(count), FResults(count), FStart(std::move(start)) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min({cores, maxWorkers, count});
     if (workers < 2) return;
     FAhead = 2 * workers;
-    for (size_t i = 0; i < workers; ++i) FWorkers.emplace_back([this] { Work(); });
+    // A thread that the system will not start (a limit on the user's
+    // processes) means one worker less, down to none: Take then does every
+    // item itself. The workers that did start share all the items anyway.
+    try {
+      for (size_t i = 0; i < workers; ++i) FWorkers.push_back(FStart([this] { Work(); }));
+    } catch (const std::system_error&) {
+    }
   }
   TInOrder(const TInOrder&) = delete;
   TInOrder& operator=(const TInOrder&) = delete;
@@ -85,6 +98,7 @@ class TInOrder {
   std::function<TResult(size_t)> FWork;
   size_t FCount;
   std::vector<std::optional<TResult>> FResults;
+  TThreadStarter FStart;
   std::vector<std::thread> FWorkers;
   std::atomic<size_t> FNext{0};
   std::atomic<bool> FStop{false};

@@ -55,6 +55,16 @@ class TLimitProject : public TProject {
 
 const std::vector<std::string> kProjectEntries = {"Example.lng", "Form1.dfm", "Form2.dfm"};
 
+bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0; }
+
+// The command that puts Limit on the program (prlimit's options), as the
+// unprivileged user 65534 when the tests run as root.
+std::string Limited(const std::string& limit) {
+  const std::string prlimit = "prlimit " + limit + " --";
+  if (::geteuid() != 0) return prlimit;
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + prlimit;
+}
+
 // Every locale name ICU cannot read once crashed the run, the dry run too,
 // and left a temporary file; now the run converts with the settings of
 // English (United States), as for C, and warns.
@@ -92,6 +102,26 @@ TEST(MachineLimitsTest, UnreadableLocaleNamesGiveEnglishSettingsWithAWarning) {
     const TOutcome dump = RunOrvconv({"dump", project / "lang/Example.lng"}, env);
     EXPECT_EQ(dump.Status, 0) << dump.Err;
     EXPECT_EQ(dump.Err, warning);
+  }
+}
+
+// With a limit that leaves the run no thread, or one or two, the run works
+// with those it gets, down to its own thread alone, and converts.
+TEST(MachineLimitsTest, ARunThatCannotStartThreadsWorksWithFewer) {
+  if (!HaveTool("prlimit") || (::geteuid() == 0 && !HaveTool("setpriv")))
+    GTEST_SKIP() << "prlimit (and, as root, setpriv) are needed to limit the threads";
+  for (const int processes : {1, 2, 3}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    TLimitProject project;
+    if (::geteuid() == 0) {
+      for (const auto& entry : fs::recursive_directory_iterator(project.Root()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    const TOutcome run = RunOrvconv(project.RunArgs(), Limited("--nproc=" + std::to_string(processes)));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(project.Entries(), kProjectEntries);
+    EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace orv {
@@ -39,6 +40,33 @@ TEST(InOrderTest, ResultsComeInIndexOrderWhateverTheWorkers) {
         c.MaxWorkers);
     for (size_t i = 0; i < c.Count; ++i) EXPECT_EQ(work.Take(i), "item " + std::to_string(i));
     EXPECT_EQ(calls, static_cast<int>(c.Count));
+  }
+}
+
+// A thread that the system will not start means fewer workers, down to
+// none: every item is still done, once, and its result comes in order.
+TEST(InOrderTest, ThreadsThatCannotStartLeaveTheWorkToFewer) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no worker is ever started";
+  for (const size_t started : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE("threads started: " + std::to_string(started));
+    size_t asked = 0;
+    const TThreadStarter starter = [&](std::function<void()> body) {
+      if (++asked > started) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(body));
+    };
+    std::atomic<int> calls{0};
+    {
+      TInOrder<std::string> work(
+          40,
+          [&](size_t i) {
+            ++calls;
+            return SlowFirst(i, 40);
+          },
+          8, starter);
+      for (size_t i = 0; i < 40; ++i) EXPECT_EQ(work.Take(i), "item " + std::to_string(i));
+    }
+    EXPECT_EQ(calls, 40);
+    EXPECT_GE(asked, started + 1);
   }
 }
 
