@@ -169,6 +169,21 @@ std::map<std::pair<dev_t, ino_t>, THold> gHolds;
 
 }  // namespace
 
+namespace {
+
+int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
+
+// What a held file notes of a state of its file (THeldFile::TStamp, which
+// only its members name): which file of which disk, its size, the times of
+// its last write and of its last change.
+template <typename TStamp>
+TStamp StampOf(const struct stat& st) {
+  return TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
 THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
   const auto giveUp = std::chrono::steady_clock::now() + CurrentDisk().HoldWait();
@@ -207,8 +222,9 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
       ::usleep(20000);
       continue;
     }
-    FRead.Device = opened.st_dev;
-    FRead.Index = opened.st_ino;
+    // What the file is as it is held: a reading that fails part way (for
+    // want of memory) leaves it noted as it was, not as changed.
+    FRead = StampOf<TStamp>(opened);
     FHandle = fd.Release();
     return;
   }
@@ -224,21 +240,6 @@ void THeldFile::Release() {
   ::close(held->second.Fd);
   gHolds.erase(held);
 }
-
-namespace {
-
-int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
-
-// What a held file notes of a state of its file (THeldFile::TStamp, which
-// only its members name): which file of which disk, its size, the times of
-// its last write and of its last change.
-template <typename TStamp>
-TStamp StampOf(const struct stat& st) {
-  return TStamp{st.st_dev, st.st_ino, static_cast<uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
-                Nanoseconds(st.st_ctim)};
-}
-
-}  // namespace
 
 TBytes THeldFile::Read() {
   const int fd = static_cast<int>(FHandle);

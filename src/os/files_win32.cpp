@@ -186,6 +186,13 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fi
     THandle file(OpenToHold(FTarget));
     if (file.Valid()) {
       if (GetFileType(file.Get()) != FILE_TYPE_DISK) throw EFOpenError(fileName, "it is not a regular file");
+      // What the file is as it is held: a reading that fails part way (for
+      // want of memory) leaves it noted as it was, not as changed.
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileInformationByHandle(file.Get(), &info))
+        FRead = TStamp{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                       (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, FileTimeValue(info.ftLastWriteTime),
+                       0};
       FHandle = reinterpret_cast<intptr_t>(file.Release());
       return;
     }

@@ -1,5 +1,7 @@
 #include "run/error_text.h"
 
+#include <new>
+
 #include "base/errors.h"
 
 namespace orv {
@@ -11,12 +13,18 @@ std::string ErrorMessageText(std::string_view message) {
   return text;
 }
 
+std::string NoMemoryText(const std::string& fileName) { return "not enough memory to read " + fileName; }
+
 std::exception_ptr NameFileInError(std::exception_ptr error, const std::string& fileName, bool placeInFile) {
   try {
     std::rethrow_exception(error);
   } catch (Exception& e) {
     e.SetFile(fileName, placeInFile);
     return std::current_exception();
+  } catch (const std::bad_alloc&) {
+    // The file, or what the run makes of it, does not fit into the memory
+    // the process may have: say so, not that the file is damaged or changed.
+    return std::make_exception_ptr(Exception(fileName, "not enough memory", NoMemoryText(fileName)));
   } catch (const std::exception& e) {
     Exception named(e.what());
     named.SetFile(fileName, placeInFile);

@@ -15,6 +15,10 @@ namespace orv {
 // character's code lies above that of ".".
 std::string ErrorMessageText(std::string_view message);
 
+// What the user is told when a file, or what the run makes of it, does not
+// fit into the memory the process may have.
+std::string NoMemoryText(const std::string& fileName);
+
 // Error, a failure in reading or converting the file FileName (as the user
 // named it, or as the run found it), with the file named in its message
 // unless it names one already (Exception::SetFile):
@@ -26,7 +30,8 @@ std::string ErrorMessageText(std::string_view message);
 // PlaceInFile: whether the text the error's place lies in is the file
 // itself (a form saved as text), so that the place is a line and column of
 // the file. The error keeps its class; an error of the standard library
-// becomes an Exception.
+// becomes an Exception, and a want of memory says so: "not enough memory to
+// read src/Big.dfm" (NoMemoryText).
 std::exception_ptr NameFileInError(std::exception_ptr error, const std::string& fileName, bool placeInFile);
 
 }  // namespace orv

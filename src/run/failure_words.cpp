@@ -1,5 +1,7 @@
 #include "run/failure_words.h"
 
+#include <new>
+
 #include "base/errors.h"
 #include "os/dir_search.h"
 #include "os/interrupts.h"
@@ -39,6 +41,10 @@ void RaiseInRunWords() {
   } catch (const EInterrupted& e) {
     if (!e.Outcome().empty()) throw;
     throw EInterrupted(e.Signal(), std::string(kNothingWritten));
+  } catch (const std::bad_alloc&) {
+    // Memory runs out only while the run reads and builds its files: the
+    // renames allocate nothing.
+    throw Exception("not enough memory for the run; " + std::string(kNothingWritten));
   }
 }
 

@@ -38,6 +38,7 @@ THeldFile HoldFile(const std::string& fileName);
 //
 //   src/A.dfm has changed since it was read; nothing was written
 //   Stopped by Ctrl+C (SIGINT); nothing was written
+//   not enough memory for the run; nothing was written
 //
 // A stop whose taker said what it left already (CheckInterrupt with
 // kRunComplete), and every other error, is raised again as it is.

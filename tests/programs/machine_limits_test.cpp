@@ -125,5 +125,26 @@ TEST(MachineLimitsTest, ARunThatCannotStartThreadsWorksWithFewer) {
   }
 }
 
+// A form file larger than the memory the process may have: neither mapped
+// nor read, and said so, never called changed.
+TEST(MachineLimitsTest, AFileThatDoesNotFitIntoMemoryIsSaidSo) {
+  if (!HaveTool("prlimit")) GTEST_SKIP() << "prlimit is needed to limit the memory";
+  TLimitProject project;
+  // Sparse: it takes no room on the disk.
+  const std::string big = project / "src/Big.dfm";
+  {
+    std::FILE* file = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    fs::resize_file(big, 4ull << 30);
+  }
+  const TSnapshot before = Snapshot(project / "lang");
+  const TOutcome run = RunOrvconv(project.RunArgs(), "prlimit --as=1073741824 --");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Err, "orvconv: not enough memory to read " + big + ".\n");
+  EXPECT_EQ(Snapshot(project / "lang"), before);
+  EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.dfm")));
+}
+
 }  // namespace
 }  // namespace orv
