@@ -71,4 +71,37 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+void AppendOctal(std::string& out, unsigned char byte) {
+  out += '\\';
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view text) {
+  static constexpr char kLetters[] = "abtnvfr";  // \a (7) to \r (13)
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      AppendOctal(out, byte);
+      AppendOctal(out, static_cast<unsigned char>(text[++i]));
+    } else if (byte >= 7 && byte <= 13) {
+      out += '\\';
+      out += kLetters[byte - 7];
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendOctal(out, byte);
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace orv

@@ -45,4 +45,14 @@ size_t Utf8SequenceLength(std::string_view text, size_t at);
 // Whether Text is well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view text);
 
+// Text as it may be shown on a terminal or in a window: every control
+// character a terminal could act on escaped as GNU ls escapes it, so that
+// a name such as "Yy\033[8mHidden.dfm" shows as typed and hides nothing.
+// The control characters U+0000 to U+001F and U+007F become "\a", "\b",
+// "\t", "\n", "\v", "\f", "\r" or three octal digits ("\033"); the
+// control characters U+0080 to U+009F in UTF-8 become the octal digits of
+// their two bytes ("\302\233"). Everything else, the backslash of a
+// Windows path included, stays as it is.
+std::string ShownText(std::string_view text);
+
 }  // namespace orv

@@ -114,21 +114,21 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
 // A line per backup copy and per file.
 void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
   for (const std::string& name : report.TemporariesRemoved)
-    out << "removed " << name << ", a temporary file of a run that could not finish\n";
+    out << "removed " << ShownText(name) << ", a temporary file of a run that could not finish\n";
   for (const TBackupCopy& copy : report.Backups) {
-    out << "backup of " << copy.FileName << ": " << copy.BackupName;
+    out << "backup of " << ShownText(copy.FileName) << ": " << ShownText(copy.BackupName);
     if (!copy.Written) out << " (already there)";
     out << '\n';
   }
   for (const TFormFileReport& form : report.FormFiles) {
-    out << "form file " << form.FileName << ": " << Plural(form.Bindings, "binding", "bindings");
+    out << "form file " << ShownText(form.FileName) << ": " << Plural(form.Bindings, "binding", "bindings");
     if (!form.Changes) out << ", no LangProps property: left as it is";
     out << '\n';
   }
   for (const TLangFileReport& lang : report.LangFiles) {
-    out << "language file " << lang.FileName << ": ";
+    out << "language file " << ShownText(lang.FileName) << ": ";
     if (lang.LeftAlone)
-      out << (dryRun ? "to be left alone (" : "left alone (") << lang.Reason << ")\n";
+      out << (dryRun ? "to be left alone (" : "left alone (") << ShownText(lang.Reason) << ")\n";
     else if (lang.GivenBindings())
       out << Plural(lang.BindingsAdded, "binding", "bindings") << (dryRun ? " to be added\n" : " added\n");
     else
@@ -162,7 +162,7 @@ void PrintReport(const TRunReport& report, const TOptions& options, bool dryRun,
 // read: its categories take the settings of English (United States).
 void WarnOfUnreadableLocales(std::ostream& err) {
   for (const TUnreadableLocale& name : UnreadableLocaleNames())
-    err << "orvconv: warning: " << name.Variable << "=" << name.Value
+    err << "orvconv: warning: " << ShownText(name.Variable + "=" + name.Value)
         << " names no locale that can be read; the settings of English (United States) are used, as for C\n";
 }
 

@@ -1,11 +1,12 @@
 #include "cli/exit_status.h"
 
 #include "run/error_text.h"
+#include "base/text.h"
 
 namespace orv {
 
 int UsageError(const std::string& error, std::ostream& err) {
-  err << "orvconv: " << error << "\nTry 'orvconv --help' for more information.\n";
+  err << "orvconv: " << ShownText(error) << "\nTry 'orvconv --help' for more information.\n";
   return kExitUsage;
 }
 

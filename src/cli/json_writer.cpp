@@ -4,6 +4,7 @@
 
 #include "winlocale/code_page.h"
 #include "base/text.h"
+#include "os/paths.h"
 
 namespace orv {
 
@@ -69,6 +70,30 @@ std::string FileNameAsUtf8(std::string_view name, uint32_t codePage) {
   return IsUtf8(name) ? std::string(name) : CodePageToUtf8(name, codePage);
 }
 
+std::string JsonFileName(std::string_view name, uint32_t codePage) {
+  if (!kFileNamesAreBytes) return JsonString(CodePageToUtf8(name, codePage));
+  // The well-formed UTF-8 between two other bytes, as JsonString writes it
+  // without its quotes.
+  const auto text = [](std::string_view utf8) {
+    const std::string quoted = JsonString(utf8);
+    return quoted.substr(1, quoted.size() - 2);
+  };
+  std::string out = "\"";
+  size_t from = 0;  // the well-formed UTF-8 not yet written
+  for (size_t i = 0; i < name.size();) {
+    if (const size_t length = Utf8SequenceLength(name, i)) {
+      i += length;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\udc%02x", static_cast<unsigned char>(name[i]));
+    out += text(name.substr(from, i - from));
+    out += escape;
+    from = ++i;
+  }
+  return out + text(name.substr(from)) + "\"";
+}
+
 void TJsonWriter::BeginItem() {
   if (FAfterKey) {
     FAfterKey = false;
@@ -129,6 +154,16 @@ void TJsonWriter::Bool(bool value) {
 void TJsonWriter::StringMember(std::string_view name, std::string_view utf8) {
   Key(name);
   String(utf8);
+}
+
+void TJsonWriter::FileName(std::string_view name, uint32_t codePage) {
+  BeginItem();
+  FOut += JsonFileName(name, codePage);
+}
+
+void TJsonWriter::FileNameMember(std::string_view key, std::string_view name, uint32_t codePage) {
+  Key(key);
+  FileName(name, codePage);
 }
 
 void TJsonWriter::NumberMember(std::string_view name, int64_t value) {

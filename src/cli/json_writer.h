@@ -36,6 +36,14 @@ std::string JsonString(std::string_view utf8);
 // other bytes as the code page reads them.
 std::string FileNameAsUtf8(std::string_view name, uint32_t codePage);
 
+// A file name as a JSON string that names that one file. Where names are
+// bytes (POSIX systems), each well-formed UTF-8 sequence is the character
+// it encodes and every other byte B (0x80 to 0xFF) is the escape "\udcBB",
+// the lone surrogate U+DC00 + B, as Python's "surrogateescape" reads such
+// a byte: os.fsencode(name) gives the bytes back. Where names are text in
+// the ANSI code page (Windows), the name is that text in UTF-8.
+std::string JsonFileName(std::string_view name, uint32_t codePage);
+
 class TJsonWriter {
  public:
   void BeginObject();
@@ -49,6 +57,9 @@ class TJsonWriter {
   void Bool(bool value);
   // A member of the open object: Key, then the value.
   void StringMember(std::string_view name, std::string_view utf8);
+  // A file name (JsonFileName) as a value, and as a member.
+  void FileName(std::string_view name, uint32_t codePage);
+  void FileNameMember(std::string_view key, std::string_view name, uint32_t codePage);
   void NumberMember(std::string_view name, int64_t value);
   void BoolMember(std::string_view name, bool value);
   // Puts the next member or element on a line of its own, after Indent blanks.

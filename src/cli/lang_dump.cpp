@@ -56,7 +56,7 @@ class TTextDumpWriter : public TDumpWriter {
   using TDumpWriter::TDumpWriter;
 
   void Begin(const std::string& fileName, const std::string& layout, int32_t offsetSize) override {
-    FOut += "File: " + fileName + "\n";
+    FOut += "File: " + ShownText(fileName) + "\n";
     if (offsetSize == 0)
       FOut += "Layout: " + layout + " (pack version 1.1, no signature)\n";
     else
@@ -122,7 +122,7 @@ class TJsonDumpWriter : public TDumpWriter {
 
   void Begin(const std::string& fileName, const std::string& layout, int32_t offsetSize) override {
     FJson.BeginObject();
-    FJson.StringMember("file", FileNameAsUtf8(fileName, FCodePage));
+    FJson.FileNameMember("file", fileName, FCodePage);
     FJson.StringMember("layout", Decode(layout));
     if (offsetSize) {
       FJson.NumberMember("offsetSize", offsetSize);

@@ -30,7 +30,7 @@ void ObjectListJson(TJsonWriter& json, std::string_view name, const std::vector<
 
 void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
   ObjectListJson(json, "formFiles", report.FormFiles, [&](const TFormFileReport& form) {
-    json.StringMember("file", FileNameAsUtf8(form.FileName, codePage));
+    json.FileNameMember("file", form.FileName, codePage);
     json.BoolMember("rewrite", form.Changes);
     json.BreakLine(3);
     json.Key("bindings");
@@ -47,7 +47,7 @@ void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& jso
 
 void LangFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
   ObjectListJson(json, "langFiles", report.LangFiles, [&](const TLangFileReport& lang) {
-    json.StringMember("file", FileNameAsUtf8(lang.FileName, codePage));
+    json.FileNameMember("file", lang.FileName, codePage);
     json.StringMember("action", lang.LeftAlone ? "leaveAlone" : lang.GivenBindings() ? "addBindings" : "convert");
     if (lang.GivenBindings()) json.NumberMember("bindingsAdded", static_cast<int64_t>(lang.BindingsAdded));
     if (lang.LeftAlone) json.StringMember("reason", FileNameAsUtf8(lang.Reason, codePage));
@@ -56,8 +56,8 @@ void LangFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& jso
 
 void BackupsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json) {
   ObjectListJson(json, "backups", report.Backups, [&](const TBackupCopy& copy) {
-    json.StringMember("file", FileNameAsUtf8(copy.FileName, codePage));
-    json.StringMember("backup", FileNameAsUtf8(copy.BackupName, codePage));
+    json.FileNameMember("file", copy.FileName, codePage);
+    json.FileNameMember("backup", copy.BackupName, codePage);
     json.BoolMember("written", copy.Written);
   });
 }
@@ -67,7 +67,7 @@ void TemporariesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& j
   json.BreakLine(1);
   json.Key("temporariesRemoved");
   json.BeginArray();
-  for (const std::string& name : report.TemporariesRemoved) json.String(FileNameAsUtf8(name, codePage));
+  for (const std::string& name : report.TemporariesRemoved) json.FileName(name, codePage);
   json.EndArray();
 }
 

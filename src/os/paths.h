@@ -17,6 +17,15 @@ inline constexpr char kPathDelim = '\\';
 inline constexpr char kPathDelim = '/';
 #endif
 
+// How this platform's file names are kept: on Windows as text, which the
+// program sees in the ANSI code page; elsewhere as bytes, which need not be
+// text in any one encoding (a Latin-1 name inside a UTF-8 directory).
+#ifdef _WIN32
+inline constexpr bool kFileNamesAreBytes = false;
+#else
+inline constexpr bool kFileNamesAreBytes = true;
+#endif
+
 // Dir as it stands, with the separator after it: the beginning of the paths
 // of its entries. The separator is added even where Dir ends in one
 // already ("src/" gives "src//", which names the same directory), and an

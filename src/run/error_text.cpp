@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/errors.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -10,7 +11,9 @@ std::string ErrorMessageText(std::string_view message) {
   std::string text(message);
   // Character codes are those of the ANSI code page: 0 to 255.
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
-  return text;
+  // A name that holds control characters must not act on the terminal or
+  // the window that shows it.
+  return ShownText(text);
 }
 
 std::string NoMemoryText(const std::string& fileName) { return "not enough memory to read " + fileName; }

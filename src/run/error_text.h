@@ -12,7 +12,8 @@ namespace orv {
 
 // The text under which a failed run is shown to the user: the exception's
 // message, with a "." appended when the message is not empty and its last
-// character's code lies above that of ".".
+// character's code lies above that of ".", and its control characters
+// escaped (ShownText).
 std::string ErrorMessageText(std::string_view message);
 
 // What the user is told when a file, or what the run makes of it, does not

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "os/files.h"
 #include "os/interrupts.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -122,7 +123,7 @@ bool TWindowBehaviour::CloseQuery() {
 }
 
 void TWindowBehaviour::FileChanged(const std::string& caption) {
-  FFileCaption = caption;
+  FFileCaption = ShownText(caption);
   FFileDue = true;
   UpdateLabels(false);
 }

@@ -14,6 +14,24 @@ TEST(TextTest, AsciiCaseLeavesOtherBytes) {
   EXPECT_FALSE(SameTextAscii("Lang", "LangProps"));
 }
 
+TEST(TextTest, ShownTextEscapesWhatATerminalActsOn) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Shown;
+  } cases[] = {
+      {"plain", "src/Form1.dfm", "src/Form1.dfm"},
+      {"escape sequence", "Yy\033[8mHidden.dfm", "Yy\\033[8mHidden.dfm"},
+      {"letters of C", "a\ab\bt\tn\nv\vf\fr\r", "a\\ab\\bt\\tn\\nv\\vf\\fr\\r"},
+      {"delete and NUL", std::string("x\x7F\0y", 4), "x\\177\\000y"},
+      {"C1 control in UTF-8", "a\xC2\x9B" "2J", "a\\302\\2332J"},
+      {"letters above U+009F", "Fen\xC3\xAAtre \xC2\xA0 \xE2\x82\xAC", "Fen\xC3\xAAtre \xC2\xA0 \xE2\x82\xAC"},
+      {"bytes that are not UTF-8", "Fen\xEAtre\x9B", "Fen\xEAtre\x9B"},
+      {"a Windows path", "C:\\Proj\\A.dfm", "C:\\Proj\\A.dfm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownText(c.Text), c.Shown) << c.Name;
+}
+
 TEST(TextTest, Plural) {
   EXPECT_EQ(Plural(0, "file", "files"), "0 files");
   EXPECT_EQ(Plural(1, "entry", "entries"), "1 entry");

@@ -220,6 +220,28 @@ TEST(CommandLineTest, FailurePrintsTheWindowsMessageText) {
   }
 }
 
+// A name with an escape sequence in it would act on the terminal: every
+// line and message shows its control characters escaped.
+TEST(CommandLineTest, ControlCharactersInNamesAreShownEscaped) {
+  TStandInRun run;
+  run.Report.FormFiles = {{"src/Yy\033[8mHidden.dfm", 0, false}};
+  run.Report.LangFiles = {{"lng/\r\nEn.lng", true, "lng/\r\nEn.lng is already in the 2.00 layout"}};
+  run.Report.TemporariesRemoved = {"lng/.\a.lng.orv-a1B2c3"};
+  const TResult shown = Invoke(run, {"--source", "src", "--lang", "lng"});
+  EXPECT_EQ(shown.Status, 0);
+  EXPECT_NE(shown.Out.find("removed lng/.\\a.lng.orv-a1B2c3, a temporary"), std::string::npos) << shown.Out;
+  EXPECT_NE(shown.Out.find("form file src/Yy\\033[8mHidden.dfm: 0 bindings"), std::string::npos) << shown.Out;
+  EXPECT_NE(shown.Out.find("language file lng/\\r\\nEn.lng: left alone (lng/\\r\\nEn.lng is already"),
+            std::string::npos)
+      << shown.Out;
+
+  run.Failure = "src/Yy\033[8mHidden.dfm: Invalid stream format";
+  const TResult failed = Invoke(run, {"--source", "src", "--lang", "lng"});
+  EXPECT_EQ(failed.Err, "orvconv: src/Yy\\033[8mHidden.dfm: Invalid stream format.\n");
+  const TResult usage = Invoke(run, {"--source", "s", "--lang", "l", "\033]0;title\a"});
+  EXPECT_EQ(usage.Err.substr(0, usage.Err.find('\n')), "orvconv: unknown argument '\\033]0;title\\a'");
+}
+
 TEST(CommandLineTest, UsageErrors) {
   struct Case {
     const char* name;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "base/errors.h"
+#include "cli/json_writer.h"
+#include "json_reader.h"
+#include "os/paths.h"
 #include "test_support.h"
 
 namespace orv {
@@ -183,6 +186,33 @@ TEST(LangDumpTest, JsonString) {
                        "b\xC3"),
             "\"a\xEF\xBF\xBD"
             "b\xEF\xBF\xBD\"");
+}
+
+// A JSON name identifies its file exactly: where names are bytes, UTF-8
+// stays as it is and every other byte is \udcXX, never a character guessed
+// from a code page; two names that differ only in encoding stay apart.
+TEST(LangDumpTest, JsonFileNamesIdentifyTheirFile) {
+  struct Case {
+    const char* Name;
+    std::string FileName;
+    std::string Bytes;    // where names are bytes
+    std::string CodePage;  // where names are code page text (1252)
+  } cases[] = {
+      {"ASCII", "src/Form1.dfm", "\"src/Form1.dfm\"", "\"src/Form1.dfm\""},
+      {"UTF-8", "Proj\xC3\xA9kt/Fen\xC3\xAAtre.dfm", "\"Proj\xC3\xA9kt/Fen\xC3\xAAtre.dfm\"",
+       "\"Proj\xC3\x83\xC2\xA9kt/Fen\xC3\x83\xC2\xAAtre.dfm\""},
+      {"Latin-1 inside UTF-8", "Proj\xC3\xA9kt/Fen\xEAtre.dfm", "\"Proj\xC3\xA9kt/Fen\\udceatre.dfm\"",
+       "\"Proj\xC3\x83\xC2\xA9kt/Fen\xC3\xAAtre.dfm\""},
+      {"a cut sequence at the end", "a\xC3", "\"a\\udcc3\"", "\"a\xC3\x83\""},
+      {"controls and quotes", "q\"\\\x1B.dfm", "\"q\\\"\\\\\\u001B.dfm\"", "\"q\\\"\\\\\\u001B.dfm\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(JsonFileName(c.FileName, 1252), kFileNamesAreBytes ? c.Bytes : c.CodePage);
+    if (kFileNamesAreBytes) {
+      EXPECT_EQ(test::ParseJson(JsonFileName(c.FileName, 1252)).String, c.FileName);
+    }
+  }
 }
 
 TEST(LangDumpTest, FailuresNameTheFault) {

@@ -404,6 +404,41 @@ TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
   EXPECT_EQ(file["identifiers"][0]["text"].String, "World");  // in number order: 5, then 10
 }
 
+// Names as the file system keeps them: a damaged form whose name holds an
+// escape sequence is named with it escaped, and the JSON names of two forms
+// whose names differ only in encoding, in a directory named in UTF-8, each
+// read back as the bytes of its own file.
+TEST(OrvconvTest, NamesAreShownSafelyAndJsonNamesIdentifyTheirFile) {
+  TTempDir root;
+  const std::string source = root / "Proj\xC3\xA9kt";
+  const std::string lang = root / "lang";
+  fs::create_directories(source);
+  fs::create_directories(lang);
+  WriteBytes(lang + "/Example.lng", ReadBytes(DataPath("lang/Example.lng")));
+  const std::vector<std::string> names = {"Fen\xC3\xAAtre.dfm", "Fen\xEAtre.dfm"};
+  for (const std::string& name : names) WriteBytes(source + "/" + name, ReadBytes(DataPath("forms/Form1.dfm")));
+
+  const TOutcome json = RunOrvconv({"--source", source, "--lang", lang, "--json", "--dry-run"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  std::vector<std::string> files;
+  const test::TJsonValue report = test::ParseJson(json.Out);
+  for (const test::TJsonValue& form : report["formFiles"].Items) files.push_back(form["file"].String);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{source + "/" + names[0], source + "/" + names[1]}));
+  const std::string oddLang = lang + "/\xC9tat.lng";
+  fs::rename(lang + "/Example.lng", oddLang);
+  const TOutcome dump = RunOrvconv({"dump", "--json", oddLang});
+  ASSERT_EQ(dump.Status, 0) << dump.Err;
+  EXPECT_EQ(test::ParseJson(dump.Out)["file"].String, oddLang);
+
+  WriteBytes(source + "/Yy\033[8mHidden.dfm", std::string("not a form"));
+  const TOutcome damaged = RunOrvconv({"--source", source, "--lang", lang});
+  EXPECT_EQ(damaged.Status, 1);
+  EXPECT_NE(damaged.Err.find(source + "/Yy\\033[8mHidden.dfm: Invalid stream format"), std::string::npos)
+      << damaged.Err;
+  EXPECT_EQ(damaged.Err.find('\033'), std::string::npos) << damaged.Err;
+}
+
 TEST(OrvconvTest, DumpOfEveryLayout) {
   TTempDir dir;
   struct Case {

@@ -185,6 +185,12 @@ class TJsonReader {
         Fail(std::string("an unknown escape \\") + e);
     }
     unsigned code = ReadHex4();
+    // A file name's byte that is not UTF-8 (\udc80 to \udcff): the byte,
+    // as a script gives it back (Python's os.fsencode).
+    if (code >= 0xDC80 && code <= 0xDCFF) {
+      out += static_cast<char>(code - 0xDC00);
+      return;
+    }
     if (code >= 0xDC00 && code <= 0xDFFF) Fail("a lone low surrogate");
     if (code >= 0xD800 && code <= 0xDBFF) {
       if (!TakeWord("\\u")) Fail("a high surrogate without its low one");

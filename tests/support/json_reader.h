@@ -2,7 +2,9 @@
 
 // JSON read back, for the tests of what the program prints for programs:
 // strictly, as a program would read it (RFC 8259), so that a stray comma, a
-// raw control character or a repeated member name fails the test.
+// raw control character or a repeated member name fails the test. A lone
+// surrogate \udc80 to \udcff, which stands for a byte of a file name that
+// is not UTF-8, is read as that byte, as Python's os.fsencode gives it.
 
 #include <cstddef>
 #include <string>
