@@ -111,6 +111,15 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
   return std::nullopt;
 }
 
+// What a file with hard links is told: the replacement is a new file under
+// this name alone.
+std::string HardLinksNote(uint32_t links) {
+  if (links <= 1) return {};
+  return " (a file of " + std::to_string(links) + " hard links: " +
+         (links == 2 ? std::string("the other name keeps") : "the other " + std::to_string(links - 1) + " names keep") +
+         " the old bytes)";
+}
+
 // A line per backup copy and per file.
 void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
   for (const std::string& name : report.TemporariesRemoved)
@@ -123,6 +132,7 @@ void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
   for (const TFormFileReport& form : report.FormFiles) {
     out << "form file " << ShownText(form.FileName) << ": " << Plural(form.Bindings, "binding", "bindings");
     if (!form.Changes) out << ", no LangProps property: left as it is";
+    if (form.Changes) out << HardLinksNote(form.Links);
     out << '\n';
   }
   for (const TLangFileReport& lang : report.LangFiles) {
@@ -130,9 +140,10 @@ void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
     if (lang.LeftAlone)
       out << (dryRun ? "to be left alone (" : "left alone (") << ShownText(lang.Reason) << ")\n";
     else if (lang.GivenBindings())
-      out << Plural(lang.BindingsAdded, "binding", "bindings") << (dryRun ? " to be added\n" : " added\n");
+      out << Plural(lang.BindingsAdded, "binding", "bindings") << (dryRun ? " to be added" : " added")
+          << HardLinksNote(lang.Links) << '\n';
     else
-      out << (dryRun ? "to be converted\n" : "converted\n");
+      out << (dryRun ? "to be converted" : "converted") << HardLinksNote(lang.Links) << '\n';
   }
 }
 

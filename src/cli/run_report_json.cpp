@@ -32,6 +32,7 @@ void FormFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& jso
   ObjectListJson(json, "formFiles", report.FormFiles, [&](const TFormFileReport& form) {
     json.FileNameMember("file", form.FileName, codePage);
     json.BoolMember("rewrite", form.Changes);
+    if (form.Changes && form.Links > 1) json.NumberMember("hardLinks", form.Links);
     json.BreakLine(3);
     json.Key("bindings");
     json.BeginArray();
@@ -50,6 +51,7 @@ void LangFilesJson(const TRunReport& report, uint32_t codePage, TJsonWriter& jso
     json.FileNameMember("file", lang.FileName, codePage);
     json.StringMember("action", lang.LeftAlone ? "leaveAlone" : lang.GivenBindings() ? "addBindings" : "convert");
     if (lang.GivenBindings()) json.NumberMember("bindingsAdded", static_cast<int64_t>(lang.BindingsAdded));
+    if (!lang.LeftAlone && lang.Links > 1) json.NumberMember("hardLinks", lang.Links);
     if (lang.LeftAlone) json.StringMember("reason", FileNameAsUtf8(lang.Reason, codePage));
   });
 }

@@ -40,7 +40,8 @@ THeldFile::THeldFile(THeldFile&& other) noexcept
     : FFileName(std::move(other.FFileName)),
       FTarget(std::move(other.FTarget)),
       FHandle(std::exchange(other.FHandle, -1)),
-      FRead(other.FRead) {}
+      FRead(other.FRead),
+      FLinks(other.FLinks) {}
 
 THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
   if (this != &other) {
@@ -49,6 +50,7 @@ THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
     FTarget = std::move(other.FTarget);
     FHandle = std::exchange(other.FHandle, -1);
     FRead = other.FRead;
+    FLinks = other.FLinks;
   }
   return *this;
 }

@@ -154,6 +154,9 @@ class THeldFile {
   bool Unchanged() const;
 
   bool Held() const;
+  // The names the file has, as it was held: more than one where it has hard
+  // links, which keep the old bytes once it is replaced.
+  uint32_t Links() const { return FLinks; }
   const std::string& FileName() const { return FFileName; }  // as the caller named it
   const std::string& Target() const { return FTarget; }      // the file behind the links
 
@@ -175,6 +178,7 @@ class THeldFile {
   std::string FTarget;
   intptr_t FHandle = -1;  // the platform's descriptor or handle
   TStamp FRead;
+  uint32_t FLinks = 1;
 };
 
 // Raises EFOpenError when FileName, found by a directory search, has nothing

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "os/disk.h"
@@ -49,19 +52,92 @@ std::string DirectoryOf(const std::string& path) {
   return dir.empty() ? std::string(".") : dir.string();
 }
 
+namespace {
+
+// The attributes of Path that keep a rename from replacing it, as the
+// system reports them; 0 where it cannot tell.
+uint64_t AttributesOf(const std::string& path) {
+  struct statx st;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &st) != 0) return 0;
+  return st.stx_attributes & st.stx_attributes_mask &
+         (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND | STATX_ATTR_MOUNT_ROOT);
+}
+
+// Whether the process may give a file of its own the group Gid.
+bool MayTakeGroup(gid_t gid) {
+  if (::geteuid() == 0 || ::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(count, 0)));
+  if (count <= 0 || ::getgroups(count, groups.data()) < 0) return false;
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+}  // namespace
+
 std::optional<std::string> ReplaceProblem(const std::string& target, struct stat* existing) {
+  const std::string dir = DirectoryOf(target);
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return NotAFile(st);
+    // A rename fails on each of these only when it is made, after others
+    // may have been: they are found before anything is written.
+    const uint64_t attributes = AttributesOf(target);
+    if (attributes & STATX_ATTR_IMMUTABLE) return "it is marked immutable";
+    if (attributes & STATX_ATTR_APPEND) return "it is marked append-only";
+    if (attributes & STATX_ATTR_MOUNT_ROOT) return "it is a mount point";
     if (::access(target.c_str(), W_OK) != 0) return "it is read-only";
+    struct stat directory;
+    if (::stat(dir.c_str(), &directory) == 0 && directory.st_dev != st.st_dev) return "it is a mount point";
+    // In a sticky directory (mode 1777, as /tmp) only the owner of a file,
+    // or of the directory, may replace it.
+    const uid_t user = ::geteuid();
+    if (::stat(dir.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) && user != 0 && st.st_uid != user &&
+        directory.st_uid != user)
+      return "it belongs to another user in a directory where only a file's owner may replace it (sticky)";
+    // A new file is the user's, in the user's group; the group is kept where
+    // the user may give it, and where it may not and the group has rights of
+    // its own the file would lose them.
+    if (st.st_uid != user && !MayTakeGroup(st.st_gid) && ((st.st_mode >> 3) & 7) != (st.st_mode & 7))
+      return "its group, which has rights of its own to it, cannot be kept: the user is not a member of it";
     if (existing) *existing = st;
   } else if (errno != ENOENT) {
     return std::strerror(errno);
   }
-  const std::string dir = DirectoryOf(target);
+  const uint64_t dirAttributes = AttributesOf(dir);
+  if (dirAttributes & STATX_ATTR_IMMUTABLE) return "its directory is marked immutable";
+  if (dirAttributes & STATX_ATTR_APPEND) return "its directory is marked append-only";
   if (::access(dir.c_str(), W_OK | X_OK) == 0) return std::nullopt;
   if (errno == ENOENT) return "its directory does not exist";
   return std::string("its directory: ") + std::strerror(errno);
+}
+
+std::optional<std::string> KeepAttributes(const std::string& original, int fd) {
+  std::vector<char> names(1024);
+  ssize_t length;
+  while ((length = ::listxattr(original.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+    names.resize(names.size() * 4);
+  if (length < 0) {
+    // A file system without attributes has none to keep.
+    if (errno == ENOTSUP) return std::nullopt;
+    return std::string("its extended attributes cannot be read: ") + std::strerror(errno);
+  }
+  std::vector<char> value;
+  for (ssize_t at = 0; at < length;) {
+    const std::string name(names.data() + at);
+    at += static_cast<ssize_t>(name.size()) + 1;
+    // The security label of a new file is the system's to set.
+    if (name.rfind("security.", 0) == 0) continue;
+    ssize_t size = ::getxattr(original.c_str(), name.c_str(), nullptr, 0);
+    if (size >= 0) {
+      value.resize(static_cast<size_t>(size));
+      size = ::getxattr(original.c_str(), name.c_str(), value.data(), value.size());
+    }
+    if (size < 0 || ::fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
+      return (name == "system.posix_acl_access" ? std::string("its access control list")
+                                                 : "its extended attribute " + name) +
+             " cannot be kept: " + std::strerror(errno);
+  }
+  return std::nullopt;
 }
 
 }  // namespace posix
@@ -225,6 +301,7 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     // What the file is as it is held: a reading that fails part way (for
     // want of memory) leaves it noted as it was, not as changed.
     FRead = StampOf<TStamp>(opened);
+    FLinks = static_cast<uint32_t>(opened.st_nlink);
     FHandle = fd.Release();
     return;
   }

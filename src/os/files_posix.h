@@ -57,7 +57,18 @@ std::string ResolveLinks(const std::string& fileName);
 std::string DirectoryOf(const std::string& path);
 
 // What is wrong with replacing Target, or nothing; Existing receives what
-// the system says of the target when it is there.
+// the system says of the target when it is there. Besides the rights of the
+// user, everything that would make the rename fail once made, or make the
+// new file lose what the old one had: an immutable or append-only file or
+// directory, a file that is a mount point (a bind mount), a file of another
+// user in a sticky directory, a group with rights of its own that the user
+// cannot give a file.
 std::optional<std::string> ReplaceProblem(const std::string& target, struct stat* existing);
+
+// Gives the new file open as Fd the extended attributes of Original, its
+// access control list among them (system.posix_acl_access), but for the
+// security label, which the system sets. What went wrong when one cannot
+// be read or given, or nothing.
+std::optional<std::string> KeepAttributes(const std::string& original, int fd);
 
 }  // namespace orv::posix

@@ -193,6 +193,7 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fi
         FRead = TStamp{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
                        (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, FileTimeValue(info.ftLastWriteTime),
                        0};
+      FLinks = info.nNumberOfLinks;
       FHandle = reinterpret_cast<intptr_t>(file.Release());
       return;
     }

@@ -85,11 +85,18 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarg
     FItems.push_back(TItem{fileName, target, tempName, std::move(held)});
 
     if (existed) {
-      ::fchmod(fd.Get(), original.st_mode & 07777);
-      if (::fchown(fd.Get(), original.st_uid, original.st_gid) != 0) {
-        // Not permitted for a user who does not own the file: it then belongs
-        // to the user who replaced it, as a newly written file would.
+      // Owner and group first, since a change of owner may clear the mode's
+      // set-user bits, then the attributes (the access control list sets
+      // the group bits of the mode), then the mode itself.
+      if (::fchown(fd.Get(), original.st_uid, original.st_gid) != 0 &&
+          ::fchown(fd.Get(), static_cast<uid_t>(-1), original.st_gid) != 0) {
+        // Neither owner nor group may be given: the file then belongs to the
+        // user who replaced it, in the user's group, as a newly written file
+        // would (ReplaceProblem refused it where the group had rights of its
+        // own).
       }
+      if (const auto problem = posix::KeepAttributes(target, fd.Get())) throw EFCreateError(fileName, *problem);
+      ::fchmod(fd.Get(), original.st_mode & 07777);
     } else {
       mode_t mask = ::umask(0);
       ::umask(mask);

@@ -256,7 +256,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     CheckInterrupt();
     TFormWork work{std::move(cut.Held), std::move(cut.Read)};
     TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
-                         std::make_shared<const TFormBindings>(cut.Entries)};
+                         std::make_shared<const TFormBindings>(cut.Entries), work.Held.Links()};
     report.BindingsCollected += form.Bindings;
     warnings.NoteForm(form, std::move(cut.Survey));
     if (form.Changes) {
@@ -284,6 +284,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     TConvertedLang converted = converter.Take(i);
     if (converted.Error) std::rethrow_exception(converted.Error);
     CheckInterrupt();
+    const uint32_t links = converted.Held.Links();
     if (converted.LeftAlone) {
       converted.Held = THeldFile();
     } else {
@@ -293,8 +294,8 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     if (converted.LeftAlone || !keepRead) TBytes().swap(converted.Read);
     if (converted.HoldsBindings) ++receiving;
     warnings.NoteLang(converted.HoldsBindings ? std::move(converted.Idents) : nullptr);
-    report.LangFiles.push_back(
-        TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded});
+    report.LangFiles.push_back(TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason),
+                                               converted.BindingsAdded, links});
     plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read)});
   }
   if (staging) staging->RenameFirst(plan.FormsStaged);

@@ -45,6 +45,9 @@ struct TFormFileReport {
   // The bindings it gives, in order (null: none). Shared with the run object,
   // which keeps them for its later runs, rather than held by both.
   std::shared_ptr<const TFormBindings> Entries{};
+  // The names it has: more than 1 where it has hard links, which keep the
+  // old bytes when it is replaced.
+  uint32_t Links = 1;
 };
 
 // One language file of a run.
@@ -55,6 +58,7 @@ struct TLangFileReport {
   // The bindings given to a file already in the 2.00 layout, which keeps
   // everything else it holds; 0 for a file converted from the old layout.
   size_t BindingsAdded = 0;
+  uint32_t Links = 1;  // as a form file's
 
   bool Converted() const { return !LeftAlone && BindingsAdded == 0; }
   bool GivenBindings() const { return !LeftAlone && BindingsAdded > 0; }
