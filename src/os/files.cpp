@@ -41,7 +41,9 @@ THeldFile::THeldFile(THeldFile&& other) noexcept
       FTarget(std::move(other.FTarget)),
       FHandle(std::exchange(other.FHandle, -1)),
       FRead(other.FRead),
-      FLinks(other.FLinks) {}
+      FLinks(other.FLinks),
+      FHeld(std::exchange(other.FHeld, false)),
+      FHold(other.FHold) {}
 
 THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
   if (this != &other) {
@@ -51,13 +53,15 @@ THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
     FHandle = std::exchange(other.FHandle, -1);
     FRead = other.FRead;
     FLinks = other.FLinks;
+    FHeld = std::exchange(other.FHeld, false);
+    FHold = other.FHold;
   }
   return *this;
 }
 
 THeldFile::~THeldFile() { Release(); }
 
-bool THeldFile::Held() const { return FHandle != -1; }
+bool THeldFile::Held() const { return FHeld; }
 
 TFileBytes::TFileBytes(TFileBytes&& other) noexcept
     : FBuffer(std::move(other.FBuffer)),

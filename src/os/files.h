@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/bytes.h"
 #include "base/errors.h"
@@ -120,15 +121,25 @@ class TFileBytes {
 // the set that replaces it is done with it (replace_set.h). A process that
 // holds the files it reads this way keeps every other that does the same
 // from reading or replacing them meanwhile: a second hold of a file waits
-// a moment for it and then gives up (POSIX: an exclusive flock; Windows: a
-// handle that shares reading only). Other programs are not kept out; what
+// a moment for it and then gives up. Other programs are not kept out; what
 // they do is found by Unchanged.
+//
+// On POSIX systems a hold is an exclusive flock of the file's directory,
+// taken once for all the files a process holds there, and the file's own
+// descriptor is closed once it is read: the descriptors a run keeps do not
+// grow with its files (a project of 20,000 forms converts under a limit of
+// 256), and what is left to check is which file the name names, its size
+// and its times (Unchanged). So a second process is kept out of the whole
+// directory, not of the one file. On Windows a hold is a handle to the file
+// that shares reading only, kept until the hold ends; handles are no limit
+// there.
 class THeldFile {
  public:
   // How a hold meets one that is there already. Share: another process's
   // is waited for a moment, and one of this process (the same file under
-  // another name) is joined. AtOnce: any hold there already is another's,
-  // and none is waited for.
+  // another name, or on POSIX systems another file of its directory) is
+  // joined. AtOnce: any hold there already is another's, and none is
+  // waited for.
   enum class THoldMode { Share, AtOnce };
 
   THeldFile() = default;
@@ -172,6 +183,11 @@ class THeldFile {
   };
 
   void Release();
+  // POSIX systems: the descriptor of the file, opened again where it was
+  // closed once read (EFileChanged when the name names another file now),
+  // and closing it.
+  intptr_t OpenedFile();
+  void CloseFile();
   friend class TReplaceSet;  // copies from the file itself
 
   std::string FFileName;
@@ -179,6 +195,8 @@ class THeldFile {
   intptr_t FHandle = -1;  // the platform's descriptor or handle
   TStamp FRead;
   uint32_t FLinks = 1;
+  bool FHeld = false;
+  std::pair<uint64_t, uint64_t> FHold;  // POSIX systems: the directory held, by device and inode
 };
 
 // Raises EFOpenError when FileName, found by a directory search, has nothing

@@ -230,11 +230,12 @@ void CheckReplaceable(const std::string& fileName) {
 
 namespace {
 
-// The files this process holds, by device and inode, each with a
-// descriptor of its own that keeps the lock. A file held again, under
-// another name (a link to it in the same directory, a second hard link),
-// joins the hold instead of waiting for itself; the lock goes when the
-// last hold of the file does.
+// The directories this process holds, by device and inode, each with a
+// descriptor of its own that keeps the lock. A hold of a file is a hold of
+// its directory: a second file of a directory held, or the same file under
+// another name, joins the hold instead of waiting for itself; the lock goes
+// when the last hold in the directory does. So a run keeps one descriptor
+// per directory, however many files it holds.
 struct THold {
   int Fd;
   int Count;
@@ -243,9 +244,14 @@ struct THold {
 std::mutex gHoldsMutex;
 std::map<std::pair<dev_t, ino_t>, THold> gHolds;
 
-}  // namespace
-
-namespace {
+// Lets go of one hold of the directory Key.
+void LetGoOfDirectory(std::pair<dev_t, ino_t> key) {
+  const std::lock_guard<std::mutex> lock(gHoldsMutex);
+  const auto held = gHolds.find(key);
+  if (held == gHolds.end() || held->second.Owner != ::getpid() || --held->second.Count > 0) return;
+  ::close(held->second.Fd);
+  gHolds.erase(held);
+}
 
 int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
 
@@ -263,15 +269,20 @@ TStamp StampOf(const struct stat& st) {
 THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
   const auto giveUp = std::chrono::steady_clock::now() + CurrentDisk().HoldWait();
+  const std::string dirName = posix::DirectoryOf(FTarget);
   for (;;) {
     TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;
     if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0) throw EFOpenError(fileName, std::strerror(errno));
     if (!S_ISREG(opened.st_mode)) throw EFOpenError(fileName, NotAFile(opened));
+    TFd dir(::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat dirStat;
+    if (!dir.Valid() || ::fstat(dir.Get(), &dirStat) != 0) throw EFOpenError(fileName, std::strerror(errno));
+    const std::pair<dev_t, ino_t> key{dirStat.st_dev, dirStat.st_ino};
     bool busy = false;
     {
       const std::lock_guard<std::mutex> lock(gHoldsMutex);
-      auto held = gHolds.find({opened.st_dev, opened.st_ino});
+      auto held = gHolds.find(key);
       if (held != gHolds.end() && held->second.Owner != ::getpid()) {
         gHolds.erase(held);
         held = gHolds.end();
@@ -280,14 +291,9 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
         ++held->second.Count;
       } else if (held != gHolds.end()) {
         busy = true;
-      } else if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
-        // Held (or on a file system without locks, as good as held). The
-        // process that held it before may have replaced it meanwhile: the
-        // lock counts only on the file that the name still names.
-        struct stat named;
-        if (::stat(FTarget.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-          continue;
-        gHolds[{opened.st_dev, opened.st_ino}] = THold{::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0), 1, ::getpid()};
+      } else if (::flock(dir.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
+        // Held (or on a file system without locks, as good as held).
+        gHolds[key] = THold{dir.Release(), 1, ::getpid()};
       } else {
         busy = true;
       }
@@ -298,33 +304,56 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
       ::usleep(20000);
       continue;
     }
+    // The process that held the directory before may have replaced the
+    // file meanwhile: the hold counts only on the file the name still names.
+    struct stat named;
+    if (::stat(FTarget.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+      LetGoOfDirectory(key);
+      continue;
+    }
     // What the file is as it is held: a reading that fails part way (for
     // want of memory) leaves it noted as it was, not as changed.
     FRead = StampOf<TStamp>(opened);
     FLinks = static_cast<uint32_t>(opened.st_nlink);
+    FHold = {static_cast<uint64_t>(key.first), static_cast<uint64_t>(key.second)};
+    FHeld = true;
     FHandle = fd.Release();
     return;
   }
 }
 
 void THeldFile::Release() {
-  if (FHandle == -1) return;
-  ::close(static_cast<int>(FHandle));
+  CloseFile();
+  if (!FHeld) return;
+  FHeld = false;
+  LetGoOfDirectory({static_cast<dev_t>(FHold.first), static_cast<ino_t>(FHold.second)});
+}
+
+void THeldFile::CloseFile() {
+  if (FHandle != -1) ::close(static_cast<int>(FHandle));
   FHandle = -1;
-  const std::lock_guard<std::mutex> lock(gHoldsMutex);
-  const auto held = gHolds.find({static_cast<dev_t>(FRead.Device), static_cast<ino_t>(FRead.Index)});
-  if (held == gHolds.end() || held->second.Owner != ::getpid() || --held->second.Count > 0) return;
-  ::close(held->second.Fd);
-  gHolds.erase(held);
+}
+
+intptr_t THeldFile::OpenedFile() {
+  if (FHandle != -1) return FHandle;
+  // Closed once read: opened again, and only while it is the file read.
+  TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
+  if (st.st_dev != FRead.Device || st.st_ino != FRead.Index) throw EFileChanged(FFileName);
+  FHandle = fd.Release();
+  return FHandle;
 }
 
 TBytes THeldFile::Read() {
-  const int fd = static_cast<int>(FHandle);
+  const int fd = static_cast<int>(OpenedFile());
   if (::lseek(fd, 0, SEEK_SET) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   TBytes bytes = ReadAll(fd, FFileName);
   struct stat st;
   if (::fstat(fd, &st) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   FRead = StampOf<TStamp>(st);
+  // Read whole: what is left to do with the file needs no descriptor.
+  CloseFile();
   return bytes;
 }
 
@@ -336,7 +365,7 @@ constexpr off_t kMappedFrom = 64 * 1024;
 }  // namespace
 
 TFileBytes THeldFile::Map() {
-  const int fd = static_cast<int>(FHandle);
+  const int fd = static_cast<int>(OpenedFile());
   struct stat st;
   if (::fstat(fd, &st) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   // A small file costs less to copy than to map and unmap.
@@ -344,6 +373,8 @@ TFileBytes THeldFile::Map() {
       st.st_size >= kMappedFrom ? MapFileGuarded(fd, static_cast<size_t>(st.st_size)) : std::nullopt;
   if (!mapped) return TFileBytes(Read());
   FRead = StampOf<TStamp>(st);
+  // The mapping lasts without the descriptor.
+  CloseFile();
   TFileBytes bytes;
   bytes.FBytes = mapped->Bytes;
   bytes.FMapping = mapped->Slot;

@@ -194,6 +194,7 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fi
                        (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, FileTimeValue(info.ftLastWriteTime),
                        0};
       FLinks = info.nNumberOfLinks;
+      FHeld = true;
       FHandle = reinterpret_cast<intptr_t>(file.Release());
       return;
     }
@@ -213,6 +214,7 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode) : FFileName(fi
 void THeldFile::Release() {
   if (FHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(FHandle));
   FHandle = -1;
+  FHeld = false;
 }
 
 TBytes THeldFile::Read() {

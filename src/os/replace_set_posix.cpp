@@ -79,9 +79,13 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarg
     std::string tempName =
         (targetPath.parent_path() / ("." + TempStem(targetPath.filename().string(), NameMaxOf(dir)) + ".orv-XXXXXX"))
             .string();
+    // The new bytes that are views of what was read are copied from the
+    // file itself, open for as long as this file is staged.
+    const bool fromSource = held.Held() && !read.empty();
+    const intptr_t source = fromSource ? held.OpenedFile() : -1;
     TFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
     if (!fd.Valid()) throw EFCreateError(fileName, std::strerror(errno));
-    const TTempFile temp{fd.Get(), held.Held() ? held.FHandle : -1, held.Held() ? read : TByteSpan()};
+    const TTempFile temp{fd.Get(), source, fromSource ? read : TByteSpan()};
     FItems.push_back(TItem{fileName, target, tempName, std::move(held)});
 
     if (existed) {
@@ -103,6 +107,7 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarg
       ::fchmod(fd.Get(), 0666 & ~mask);
     }
     TSystemError error = disk.WriteTemporary(temp, bytes);
+    if (fromSource) FItems.back().Held.CloseFile();
     if (error == 0 && fd.Close() != 0) error = static_cast<TSystemError>(errno);
     if (error != 0) {
       // New bytes that are views of a mapped file which another program

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,13 +193,26 @@ TEST(LeftTemporariesTest, RemovesOnlyTheTemporaryFilesOfARunThatIsOver) {
   for (const std::string& name : leftBehind) WriteBytes(dir / name, "left");
   for (const std::string& name : others) WriteBytes(dir / name, "other");
 
-  const THeldFile held(dir / "De.lng");
+  auto held = std::make_unique<THeldFile>(dir / "De.lng");
   std::vector<std::string> removed = RemoveLeftTemporaries(dir.Path() + "/");
   std::sort(removed.begin(), removed.end());
   std::vector<std::string> expected = leftBehind;
   std::sort(expected.begin(), expected.end());
+#ifndef _WIN32
+  // A hold is one of the whole directory: a run is at work in it, and
+  // nothing is removed until it is over.
+  EXPECT_EQ(removed, std::vector<std::string>{});
+  held.reset();
+  removed = RemoveLeftTemporaries(dir.Path() + "/");
+  std::sort(removed.begin(), removed.end());
+  expected.insert(expected.begin(), ".De.lng.orv-Zz9Yy8");
+  std::sort(expected.begin(), expected.end());
+#endif
   EXPECT_EQ(removed, expected);
-  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  for (const std::string& name : others) {
+    if (!held && name == ".De.lng.orv-Zz9Yy8") continue;
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  }
   for (const std::string& name : files) EXPECT_EQ(ReadBytes(dir / name), AsBytes("kept")) << name;
 }
 

@@ -235,7 +235,7 @@ TEST(FailureMessagesTest, NameTheFileAndTheReasonAlikeInTheWindowAndOnTheCommand
              // project's in turn.
              static int held = -1;
              if (held >= 0) ::close(held);
-             held = ::open((p.Lang() + "/Example.lng").c_str(), O_RDONLY | O_CLOEXEC);
+             held = ::open(p.Lang().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
              if (::flock(held, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "no lock";
              faults.HoldWait = std::chrono::milliseconds(50);
            },

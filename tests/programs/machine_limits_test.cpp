@@ -146,5 +146,24 @@ TEST(MachineLimitsTest, AFileThatDoesNotFitIntoMemoryIsSaidSo) {
   EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.dfm")));
 }
 
+// The descriptors a run keeps do not grow with its files: a project of a
+// few thousand forms, more than four times the limit on open files.
+TEST(MachineLimitsTest, AProjectOfThousandsOfFormsConvertsUnderALimitOf256OpenFiles) {
+  if (!HaveTool("prlimit")) GTEST_SKIP() << "prlimit is needed to limit the open files";
+  TLimitProject project;
+  constexpr int kForms = 3000;
+  for (int i = 0; i < kForms; ++i) project.AddForm("forms/Form1.dfm", "F" + std::to_string(i) + ".dfm");
+  const TOutcome run = RunOrvconv(project.RunArgs(), "prlimit --nofile=256 --", {.Input = "", .Output = "", .Seconds = 300});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(run.Out.find("Converting complete: " + std::to_string(kForms + 2) + " form files read"), std::string::npos)
+      << run.Out.substr(run.Out.size() > 300 ? run.Out.size() - 300 : 0);
+  for (const int i : {0, kForms / 2, kForms - 1})
+    EXPECT_TRUE(ReadBytes(project / ("src/F" + std::to_string(i) + ".dfm")) ==
+                ReadBytes(DataPath("forms/Form1.expected.dfm")))
+        << i;
+  EXPECT_EQ(fs::directory_iterator(project.Lang())->path().filename(), "Example.lng");
+}
+
 }  // namespace
 }  // namespace orv
