@@ -43,6 +43,7 @@ THeldFile::THeldFile(THeldFile&& other) noexcept
       FRead(other.FRead),
       FLinks(other.FLinks),
       FHeld(std::exchange(other.FHeld, false)),
+      FPinned(std::exchange(other.FPinned, nullptr)),
       FHold(other.FHold) {}
 
 THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
@@ -54,6 +55,7 @@ THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
     FRead = other.FRead;
     FLinks = other.FLinks;
     FHeld = std::exchange(other.FHeld, false);
+    FPinned = std::exchange(other.FPinned, nullptr);
     FHold = other.FHold;
   }
   return *this;

@@ -188,6 +188,12 @@ class THeldFile {
   // and closing it.
   intptr_t OpenedFile();
   void CloseFile();
+  // POSIX systems: keeps the file's bytes on the disk, without a
+  // descriptor, until the hold ends: a page of it stays mapped. A rename
+  // over a file nothing keeps frees its old bytes there and then, each
+  // waiting on the disk; these are freed once the renames are done, on
+  // several threads (TReplaceSet). Nothing where it cannot be mapped.
+  void Pin();
   friend class TReplaceSet;  // copies from the file itself
 
   std::string FFileName;
@@ -196,6 +202,7 @@ class THeldFile {
   TStamp FRead;
   uint32_t FLinks = 1;
   bool FHeld = false;
+  void* FPinned = nullptr;  // POSIX systems: the page that Pin mapped
   std::pair<uint64_t, uint64_t> FHold;  // POSIX systems: the directory held, by device and inode
 };
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,6 +325,8 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
 
 void THeldFile::Release() {
   CloseFile();
+  if (FPinned != nullptr) ::munmap(FPinned, 1);
+  FPinned = nullptr;
   if (!FHeld) return;
   FHeld = false;
   LetGoOfDirectory({static_cast<dev_t>(FHold.first), static_cast<ino_t>(FHold.second)});
@@ -332,6 +335,12 @@ void THeldFile::Release() {
 void THeldFile::CloseFile() {
   if (FHandle != -1) ::close(static_cast<int>(FHandle));
   FHandle = -1;
+}
+
+void THeldFile::Pin() {
+  if (FPinned != nullptr || FRead.Size == 0) return;
+  void* page = ::mmap(nullptr, 1, PROT_READ, MAP_PRIVATE, static_cast<int>(OpenedFile()), 0);
+  if (page != MAP_FAILED) FPinned = page;
 }
 
 intptr_t THeldFile::OpenedFile() {

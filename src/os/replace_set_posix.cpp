@@ -107,7 +107,10 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string& heldTarg
       ::fchmod(fd.Get(), 0666 & ~mask);
     }
     TSystemError error = disk.WriteTemporary(temp, bytes);
-    if (fromSource) FItems.back().Held.CloseFile();
+    if (FItems.back().Held.Held()) {
+      FItems.back().Held.Pin();
+      FItems.back().Held.CloseFile();
+    }
     if (error == 0 && fd.Close() != 0) error = static_cast<TSystemError>(errno);
     if (error != 0) {
       // New bytes that are views of a mapped file which another program
