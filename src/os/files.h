@@ -219,6 +219,12 @@ void CheckPresent(const std::string& fileName);
 // written). Writes nothing.
 void CheckReplaceable(const std::string& fileName);
 
+// Which file of which disk FileName names (links followed), as a text
+// that is the same for every name of one file (a second hard link, the
+// same folder reached through a bind mount) and differs between files;
+// empty when the system cannot tell.
+std::string FileIdentityOf(const std::string& fileName);
+
 // The longest name, in bytes, that the file system of Directory allows.
 size_t NameMaxOf(const std::string& directory);
 

@@ -410,6 +410,12 @@ std::string GetCurrentDir() {
   return dir;
 }
 
+std::string FileIdentityOf(const std::string& fileName) {
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 size_t NameMaxOf(const std::string& directory) {
   const long nameMax = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
   return nameMax > 0 ? static_cast<size_t>(nameMax) : 255;

@@ -255,6 +255,16 @@ bool THeldFile::Unchanged() const {
                 0} == FRead;
 }
 
+std::string FileIdentityOf(const std::string& fileName) {
+  THandle file(CreateFileA(fileName.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return {};
+  return std::to_string(info.dwVolumeSerialNumber) + ":" +
+         std::to_string((uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+}
+
 std::string GetCurrentDir() {
   const DWORD size = GetCurrentDirectoryA(0, nullptr);
   if (size == 0) return std::string();

@@ -71,8 +71,11 @@ std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive) {
 }
 
 // What tells one file from another however it is named ("src/A.dfm",
-// "src/./A.dfm"): its path made absolute and plain.
+// "src/./A.dfm", the same folder reached through a bind mount, a second
+// hard link): the file's identity on its disk, or where the system cannot
+// tell, its path made absolute and plain.
 std::string SameFileKey(const std::string& fileName) {
+  if (std::string identity = FileIdentityOf(fileName); !identity.empty()) return identity;
   std::error_code ec;
   const std::filesystem::path plain = std::filesystem::weakly_canonical(fileName, ec);
   return ec ? fileName : plain.string();

@@ -214,6 +214,26 @@ TEST(WholeSetTest, AReplacedFileKeepsItsAccessControlListAndAttributes) {
   }
 }
 
+// A folder reached twice under -r, through a bind mount inside the source
+// directory, yields its forms once: files are told apart by what they are
+// on the disk, not by their paths.
+TEST(WholeSetTest, AFormReachedTwiceThroughABindMountIsReadOnce) {
+  if (::geteuid() != 0 || !Shell("unshare -m true")) GTEST_SKIP() << "no mount namespace can be made here";
+  const TSetProject project;
+  fs::create_directories(project / "src/a");
+  fs::create_directories(project / "src/b");
+  fs::rename(project / "src/Form1.dfm", project / "src/a/Form1.dfm");
+  const std::string mount = "unshare -m sh -c 'mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"' sh '" +
+                            (project / "src/a") + "' '" + (project / "src/b") + "'";
+  std::vector<std::string> args = project.Args();
+  args.push_back("-r");
+  const TOutcome run = RunOrvconv(args, mount);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Converting complete: 2 form files read, 10 bindings collected"), std::string::npos)
+      << run.Out;
+  EXPECT_TRUE(ReadBytes(project / "src/a/Form1.dfm") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
+}
+
 // A replacement is a new file under one name: the other names of a file
 // with hard links keep the old bytes, and the report says so.
 TEST(WholeSetTest, AFileWithHardLinksIsSaidToHaveThem) {
