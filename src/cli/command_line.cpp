@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/run_report_json.h"
+#include "run/failure_words.h"
 #include "winlocale/code_page.h"
 #include "winlocale/locale_source.h"
 #include "base/errors.h"
@@ -169,6 +170,13 @@ void PrintReport(const TRunReport& report, const TOptions& options, bool dryRun,
     PrintReport(report, dryRun, options.Quiet, out);
 }
 
+// Why standard output could not be written: the error of the write that
+// failed; a stream that is no file sets none.
+std::string OutputErrorText() {
+  const int error = errno;
+  return error != 0 ? std::strerror(error) : "write error";
+}
+
 // Warns of each variable of the environment whose locale name cannot be
 // read: its categories take the settings of English (United States).
 void WarnOfUnreadableLocales(std::ostream& err) {
@@ -202,6 +210,15 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     const TRunReport report = options.DryRun ? runner.Check(options.SourceDirs, *options.LangDir)
                                              : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
     PrintReport(report, options, options.DryRun, out);
+    if (!options.DryRun) {
+      // Every file is written by now: a report that cannot follow must not
+      // read as a run that wrote nothing.
+      out.flush();
+      if (!out) {
+        err << "orvconv: standard output: " << OutputErrorText() << "; " << kRunComplete << '\n';
+        return kExitReportLost;
+      }
+    }
     return kExitSuccess;
   } catch (const EWarningsFound& e) {
     // Nothing was written: the report is what a dry run would print.
@@ -222,11 +239,10 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
 // was printed could not all be written (a full disk, a closed pipe): a
 // report, a form text or a help text cut short is no success.
 int CheckOutput(int status, std::ostream& out, std::ostream& err) {
+  if (status == kExitReportLost) return status;  // said already
   out.flush();
   if (out) return status;
-  // The error of the write that failed; a stream that is no file sets none.
-  const int error = errno;
-  err << "orvconv: standard output: " << (error != 0 ? std::strerror(error) : "write error") << '\n';
+  err << "orvconv: standard output: " << OutputErrorText() << '\n';
   return kExitRunFailed;
 }
 

@@ -46,6 +46,7 @@ constexpr const char* kExitStatus =
     "  0  success\n"
     "  1  the run or the command failed, with nothing written, or a write error\n"
     "  2  a usage error\n"
+    "  3  the run wrote every file, but its report could not be written\n"
     "A run that Ctrl+C, SIGTERM or SIGHUP stopped ends by that signal after its\n"
     "message, with every file as it was or, once its renames had begun, with\n"
     "every file written.\n";

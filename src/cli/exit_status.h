@@ -12,6 +12,9 @@ namespace orv {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRunFailed = 1;  // the run or the command failed, or a write error
 inline constexpr int kExitUsage = 2;
+// A run that wrote every file, whose report could not be written (a closed
+// standard output, a full disk): not "nothing written", which 1 says.
+inline constexpr int kExitReportLost = 3;
 
 // Prints a usage error and the hint to --help to Err; gives kExitUsage.
 int UsageError(const std::string& error, std::ostream& err);

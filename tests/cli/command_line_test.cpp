@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/lang_dump.h"
@@ -316,6 +317,7 @@ TEST(CommandLineTest, HelpAndVersion) {
                            "  0  success\n"
                            "  1  the run or the command failed, with nothing written, or a write error\n"
                            "  2  a usage error\n"
+                           "  3  the run wrote every file, but its report could not be written\n"
                            "A run that Ctrl+C, SIGTERM or SIGHUP stopped ends by that signal after its\n"
                            "message, with every file as it was or, once its renames had begun, with\n"
                            "every file written.\n"))
@@ -362,16 +364,22 @@ TEST(CommandLineTest, HelpOfEachCommand) {
 // Output that cannot be written is no success, whatever printed it.
 TEST(CommandLineTest, OutputThatCannotBeWrittenFails) {
   const std::string form = test::DataPath("forms/Form4.dfm");
+  // A run wrote every file before its report: its status says so.
+  const std::string complete = "; every file was written first: the run is complete\n";
   struct Case {
     const char* name;
     std::vector<std::string> args;
+    int status;
+    std::string ending;
   } cases[] = {
-      {"run", {"--source", "s", "--lang", "l"}},
-      {"quiet run", {"-q", "--source", "s", "--lang", "l"}},
-      {"help", {"--help"}},
-      {"help of a command", {"help", "dump"}},
-      {"version", {"--version"}},
-      {"form2text", {"form2text", form}},
+      {"run", {"--source", "s", "--lang", "l"}, kExitReportLost, complete},
+      {"quiet run", {"-q", "--source", "s", "--lang", "l"}, kExitReportLost, complete},
+      {"json run", {"--json", "--source", "s", "--lang", "l"}, kExitReportLost, complete},
+      {"dry run", {"-n", "--source", "s", "--lang", "l"}, kExitRunFailed, "\n"},
+      {"help", {"--help"}, kExitRunFailed, "\n"},
+      {"help of a command", {"help", "dump"}, kExitRunFailed, "\n"},
+      {"version", {"--version"}, kExitRunFailed, "\n"},
+      {"form2text", {"form2text", form}, kExitRunFailed, "\n"},
   };
   for (const Case& c : cases) {
     TStandInRun run;
@@ -379,8 +387,11 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenFails) {
     std::istringstream in;
     std::ostringstream out, err;
     out.setstate(std::ios::badbit);
-    EXPECT_EQ(RunCommandLine(c.args, run, in, out, err), kExitRunFailed) << c.name;
-    EXPECT_EQ(err.str().rfind("orvconv: standard output: ", 0), 0u) << c.name << ": " << err.str();
+    EXPECT_EQ(RunCommandLine(c.args, run, in, out, err), c.status) << c.name;
+    const std::string said = err.str();
+    EXPECT_EQ(said.rfind("orvconv: standard output: ", 0), 0u) << c.name << ": " << said;
+    EXPECT_TRUE(said.ends_with(c.ending)) << c.name << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
   }
 }
 

@@ -529,7 +529,8 @@ TEST(OrvconvTest, DashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Form4.dfm", "Form4.txt"}));
 }
 
-// A full disk under standard output: said on standard error, status 1.
+// A full disk under standard output: said on standard error, status 1, or
+// 3 after a run that wrote every file.
 TEST(OrvconvTest, StandardOutputThatCannotBeWrittenFails) {
   TProject project;
   project.AddForm("forms/Form1.dfm", "Form1.dfm");
@@ -545,9 +546,13 @@ TEST(OrvconvTest, StandardOutputThatCannotBeWrittenFails) {
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
     const TOutcome outcome = RunOrvconv(args, "", {.Input = "", .Output = "/dev/full"});
-    EXPECT_EQ(outcome.Status, 1);
-    EXPECT_EQ(outcome.Err, "orvconv: standard output: No space left on device\n");
+    // Only the run itself has written its files by then.
+    const bool run = args.size() == 4;
+    EXPECT_EQ(outcome.Status, run ? 3 : 1);
+    EXPECT_EQ(outcome.Err, std::string("orvconv: standard output: No space left on device") +
+                               (run ? "; every file was written first: the run is complete\n" : "\n"));
   }
+  EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
 }
 
 TEST(OrvconvTest, BackupHoldsEveryOriginalByte) {
