@@ -58,13 +58,17 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
 
 // The form files of Dir, then, when Recursive, those of each subdirectory
 // in the order of their names, depth first. A link to a directory is not
-// followed: it could lead out of the project, or round in a circle.
-std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive) {
+// followed: it could lead out of the project, or round in a circle; nor is
+// the directory whose identity is Skipped (FileIdentityOf), when given.
+std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive, const std::string& skipped) {
   std::vector<std::string> paths = FindPassFiles(dir, "*.dfm", "source directory");
   if (!recursive) return paths;
   const std::string prefix = DirPrefix(dir);
   for (const std::string& sub : FindSubdirectories(prefix)) {
-    std::vector<std::string> inner = FindFormFiles(prefix + sub, true);
+    // The backup directory inside a source tree holds copies of forms as
+    // they were: cut as forms of the project, they would be backups no more.
+    if (!skipped.empty() && FileIdentityOf(prefix + sub) == skipped) continue;
+    std::vector<std::string> inner = FindFormFiles(prefix + sub, true, skipped);
     paths.insert(paths.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
   }
   return paths;
@@ -233,8 +237,9 @@ TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::st
   files.LangDir = langDir;
   // A folder given twice, or inside another one given, yields its files once.
   std::set<std::string> seen;
+  const std::string backupDir = FBackupDir.empty() ? std::string() : FileIdentityOf(FBackupDir);
   for (const std::string& sourceDir : sourceDirs) {
-    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive)) {
+    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive, backupDir)) {
       if (seen.insert(SameFileKey(fileName)).second) files.FormFiles.push_back(std::move(fileName));
     }
   }

@@ -439,6 +439,25 @@ TEST(OrvconvTest, NamesAreShownSafelyAndJsonNamesIdentifyTheirFile) {
   EXPECT_EQ(damaged.Err.find('\033'), std::string::npos) << damaged.Err;
 }
 
+// A backup directory inside a source tree is no source of forms: a second
+// run under -r leaves the copies of the first as they were.
+TEST(OrvconvTest, ABackupDirectoryInsideTheSourceTreeIsNoSource) {
+  TProject project;
+  project.AddForm("forms/Form1.dfm", "Form1.dfm");
+  project.AddLang("lang/Example.lng", "Example.lng");
+  const std::string backup = project.Source() + "/backup";
+  const std::vector<std::string> args = {"-r", "--source", project.Source(), "--lang", project.Lang(),
+                                         "--backup-dir", backup};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const TOutcome outcome = RunOrvconv(args);
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Out.find("form file " + backup), std::string::npos) << outcome.Out;
+    EXPECT_TRUE(ReadBytes(backup + "/Form1.dfm") == ReadBytes(DataPath("forms/Form1.dfm")));
+    EXPECT_FALSE(fs::exists(backup + "/Form1.dfm.~1~"));
+  }
+}
+
 TEST(OrvconvTest, DumpOfEveryLayout) {
   TTempDir dir;
   struct Case {
