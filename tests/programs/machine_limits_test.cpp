@@ -53,6 +53,15 @@ class TLimitProject : public TProject {
   }
 };
 
+// A program built with AddressSanitizer reserves terabytes of address
+// space for its shadow memory and starts a thread of its own to look for
+// leaks at its end: it cannot run under a limit of either at all.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const std::vector<std::string> kProjectEntries = {"Example.lng", "Form1.dfm", "Form2.dfm"};
 
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0; }
@@ -108,6 +117,7 @@ TEST(MachineLimitsTest, UnreadableLocaleNamesGiveEnglishSettingsWithAWarning) {
 // With a limit that leaves the run no thread, or one or two, the run works
 // with those it gets, down to its own thread alone, and converts.
 TEST(MachineLimitsTest, ARunThatCannotStartThreadsWorksWithFewer) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a limit on threads";
   if (!HaveTool("prlimit") || (::geteuid() == 0 && !HaveTool("setpriv")))
     GTEST_SKIP() << "prlimit (and, as root, setpriv) are needed to limit the threads";
   for (const int processes : {1, 2, 3}) {
@@ -128,6 +138,7 @@ TEST(MachineLimitsTest, ARunThatCannotStartThreadsWorksWithFewer) {
 // A form file larger than the memory the process may have: neither mapped
 // nor read, and said so, never called changed.
 TEST(MachineLimitsTest, AFileThatDoesNotFitIntoMemoryIsSaidSo) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot run under a limit on its address space";
   if (!HaveTool("prlimit")) GTEST_SKIP() << "prlimit is needed to limit the memory";
   TLimitProject project;
   // Sparse: it takes no room on the disk.
