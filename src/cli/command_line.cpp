@@ -150,7 +150,7 @@ void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
 
 // The warnings and hints, kind by kind, each line naming its file.
 void PrintWarnings(const TRunReport& report, std::ostream& out) {
-  ForEachWarningLine(report, 0, [&](const std::string& line) { out << line << '\n'; });
+  ForEachWarningLine(report, 0, [&](const std::string& line) { out << ShownText(line) << '\n'; });
 }
 
 // The lines of every file and the warnings, unless Quiet, then the summary.

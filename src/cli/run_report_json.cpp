@@ -85,14 +85,14 @@ void WarningsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json
       json.BreakLine(2);
       json.BeginObject();
       json.StringMember("kind", WarningKey(warning.Kind));
-      json.StringMember("file", FileNameAsUtf8(warning.File, codePage));
+      json.FileNameMember("file", warning.File, codePage);
       if (warning.Place.Line > 0) {
         json.NumberMember("line", warning.Place.Line);
         json.NumberMember("column", warning.Place.Column);
       }
       if (!warning.Binding.empty()) json.StringMember("binding", CodePageToUtf8(warning.Binding, codePage));
       if (warning.Ident) json.NumberMember("ident", *warning.Ident);
-      if (!warning.LangFile.empty()) json.StringMember("langFile", FileNameAsUtf8(warning.LangFile, codePage));
+      if (!warning.LangFile.empty()) json.FileNameMember("langFile", warning.LangFile, codePage);
       json.StringMember("message", warning.Message);
       json.EndObject();
     });

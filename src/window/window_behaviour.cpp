@@ -33,7 +33,7 @@ std::vector<std::string> WarningsMemoLines(const TRunReport& report) {
   std::string found = warnings > 0 ? Plural(warnings, "warning", "warnings") : "";
   if (hints > 0) found += (found.empty() ? "" : " and ") + Plural(hints, "hint", "hints");
   std::vector<std::string> lines = {"The run found " + found + ":", ""};
-  ForEachWarningLine(report, kWarningLinesPerKind, [&](const std::string& line) { lines.push_back(line); });
+  ForEachWarningLine(report, kWarningLinesPerKind, [&](const std::string& line) { lines.push_back(ShownText(line)); });
   return lines;
 }
 
