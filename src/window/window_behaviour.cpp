@@ -4,13 +4,12 @@
 #include <exception>
 #include <optional>
 
-#include "run/about.h"
-#include "run/error_text.h"
-#include "run/warnings.h"
 #include "base/text.h"
 #include "os/files.h"
 #include "os/interrupts.h"
-#include "base/text.h"
+#include "run/about.h"
+#include "run/error_text.h"
+#include "run/warnings.h"
 
 namespace orv {
 
