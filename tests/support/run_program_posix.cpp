@@ -1,6 +1,9 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "run_program.h"
@@ -8,10 +11,41 @@
 
 namespace orv::test {
 
+namespace {
+
+// Whether every user may run Path: the file and each directory above it
+// open to others.
+bool EveryoneCanRun(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  for (std::filesystem::path dir = path.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (::stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (dir == dir.root_path()) break;
+  }
+  return true;
+}
+
+// The program as some tests run it as another user (setpriv): a build in a
+// folder only its owner can enter is copied once into a scratch directory
+// that user can reach, kept until the tests end.
+const std::string& ProgramForEveryUser() {
+  static const TTempDir copies;
+  static const std::string program = [] {
+    if (EveryoneCanRun(ORVCONV_PATH)) return std::string(ORVCONV_PATH);
+    const std::filesystem::path copy = std::filesystem::path(copies.Path()) / "orvconv";
+    std::filesystem::copy_file(ORVCONV_PATH, copy);
+    ::chmod(copy.c_str(), 0755);
+    return copy.string();
+  }();
+  return program;
+}
+
+}  // namespace
+
 TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env, const TStreams& streams) {
   const TTempDir capture;
   std::string command = env + (streams.Seconds > 0 ? " timeout -k 5 " + std::to_string(streams.Seconds) : "") + " '" +
-                        ORVCONV_PATH + "'";
+                        ProgramForEveryUser() + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   if (!streams.Input.empty()) command += " <'" + streams.Input + "'";
   command += " >'" + (streams.Output.empty() ? capture / "out" : streams.Output) + "' 2>'" + (capture / "err") + "'";
