@@ -40,6 +40,9 @@ class Exception : public std::exception {
   // column, both counted from 1; 0 when not known.
   int32_t Line() const noexcept { return FLine; }
   int32_t Column() const noexcept { return FColumn; }
+  // Whether the line and column are a place in the named file itself (a
+  // form saved as text), as the message then shows them.
+  bool PlaceInFile() const noexcept { return !FFileName.empty() && FPlaceInFile && FLine > 0; }
 
   void SetPlace(int32_t line, int32_t column);
   // Names the file the failure concerns, when the failure names none yet:

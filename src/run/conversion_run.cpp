@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "run/error_text.h"
 #include "run/failure_words.h"
 #include "run/in_order.h"
+#include "run/run_faults.h"
 #include "run/warnings.h"
 #include "formpass/form_converter.h"
 #include "formstream/text_saved_form.h"
@@ -37,21 +39,33 @@ class TSilentObserver : public TRunObserver {
   void LineChanged(int32_t) override {}
 };
 
-// The directory search of one pass. The box text is used as it stands: the
-// separator is appended to it for the search and for every path, whether the
-// text already ends in one or not. A directory that cannot be searched stops
-// the run, named by Role: a mistyped one would otherwise pass for one
-// without files; so does a name with nothing behind it.
-std::vector<std::string> FindPassFiles(const std::string& dir, const char* pattern, std::string_view role) {
+// The directory search of one pass. The box text is used as it stands,
+// with a separator after it unless it ends in one. A directory that cannot
+// be searched is a fault, named by Role: a mistyped one would otherwise
+// pass for one without files; so is a name with nothing behind it, which
+// is left out of the run. Nothing when the directory cannot be searched.
+std::optional<std::vector<std::string>> FindPassFiles(const std::string& dir, const char* pattern,
+                                                      std::string_view role, TFaultList& faults) {
   const std::string prefix = DirPrefix(dir);
-  // An empty text searches the root, as the separator alone names it.
-  CheckDirectory(dir.empty() ? prefix : dir, role);
+  std::vector<std::string> names;
+  try {
+    // An empty text searches the root, as the separator alone names it.
+    CheckDirectory(dir.empty() ? prefix : dir, role);
+    names = FindEntries(prefix, pattern);
+  } catch (...) {
+    faults.Note();
+    return std::nullopt;
+  }
   std::vector<std::string> paths;
-  for (const std::string& name : FindEntries(prefix, pattern)) {
-    // A dangling link would be created by the language file loaders, outside
-    // the directory and even in a dry run.
-    CheckPresent(prefix + name);
-    paths.push_back(prefix + name);
+  for (const std::string& name : names) {
+    try {
+      // A dangling link would be created by the language file loaders,
+      // outside the directory and even in a dry run.
+      CheckPresent(prefix + name);
+      paths.push_back(prefix + name);
+    } catch (...) {
+      faults.Note();
+    }
   }
   return paths;
 }
@@ -60,15 +74,24 @@ std::vector<std::string> FindPassFiles(const std::string& dir, const char* patte
 // in the order of their names, depth first. A link to a directory is not
 // followed: it could lead out of the project, or round in a circle; nor is
 // the directory whose identity is Skipped (FileIdentityOf), when given.
-std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive, const std::string& skipped) {
-  std::vector<std::string> paths = FindPassFiles(dir, "*.dfm", "source directory");
+std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive, const std::string& skipped,
+                                       TFaultList& faults) {
+  std::optional<std::vector<std::string>> found = FindPassFiles(dir, "*.dfm", "source directory", faults);
+  if (!found) return {};
+  std::vector<std::string> paths = std::move(*found);
   if (!recursive) return paths;
   const std::string prefix = DirPrefix(dir);
-  for (const std::string& sub : FindSubdirectories(prefix)) {
+  std::vector<std::string> subs;
+  try {
+    subs = FindSubdirectories(prefix);
+  } catch (...) {
+    faults.Note();
+  }
+  for (const std::string& sub : subs) {
     // The backup directory inside a source tree holds copies of forms as
     // they were: cut as forms of the project, they would be backups no more.
     if (!skipped.empty() && FileIdentityOf(prefix + sub) == skipped) continue;
-    std::vector<std::string> inner = FindFormFiles(prefix + sub, true, skipped);
+    std::vector<std::string> inner = FindFormFiles(prefix + sub, true, skipped, faults);
     paths.insert(paths.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
   }
   return paths;
@@ -135,7 +158,7 @@ struct TConvertedLang {
   bool LeftAlone = false;
   std::string Reason;
   size_t BindingsAdded = 0;
-  bool HoldsBindings = false;  // it holds every binding of the run once the run is done
+  bool HoldsBindings = false;               // it holds every binding of the run once the run is done
   std::shared_ptr<const TIdentSet> Idents;  // the identifiers it has texts for, for the warnings
   std::exception_ptr Error;
 };
@@ -232,26 +255,32 @@ TBindingList TConversionRun::PropList() const {
 }
 
 TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::string>& sourceDirs,
-                                                       const std::string& langDir) const {
+                                                       const std::string& langDir, TFaultList& faults) const {
   TRunFiles files;
   files.LangDir = langDir;
   // A folder given twice, or inside another one given, yields its files once.
   std::set<std::string> seen;
   const std::string backupDir = FBackupDir.empty() ? std::string() : FileIdentityOf(FBackupDir);
   for (const std::string& sourceDir : sourceDirs) {
-    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive, backupDir)) {
+    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive, backupDir, faults)) {
       if (seen.insert(SameFileKey(fileName)).second) files.FormFiles.push_back(std::move(fileName));
     }
   }
-  files.LangFiles = FindPassFiles(langDir, "*.lng", "language directory");
+  std::optional<std::vector<std::string>> langFiles = FindPassFiles(langDir, "*.lng", "language directory", faults);
+  files.LangDirSearched = langFiles.has_value();
+  if (langFiles) files.LangFiles = std::move(*langFiles);
   return files;
 }
 
 TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserver& observer, TReplaceSet* staging,
-                                              bool keepRead) const {
+                                              bool keepRead, TFaultList& faults) const {
   TRunPlan plan;
   TRunReport& report = plan.Report;
   TWarningFinder warnings;
+  // A run stages each new file while the check has found no fault; from the
+  // first on, nothing more is written and the check goes on alone, so that
+  // it tells every fault at once.
+  const auto stagingNow = [&]() -> TReplaceSet* { return faults.Empty() ? staging : nullptr; };
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
@@ -259,17 +288,24 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     observer.FileChanged(StripExt(ExtractFileName(fileName)));
     TCutForm cut = cutter.Take(i);
     for (const int32_t line : cut.Lines) observer.LineChanged(line);
-    if (cut.Error) std::rethrow_exception(cut.Error);
-
     CheckInterrupt();
+    if (cut.Error) {
+      faults.Note(cut.Error);
+      continue;
+    }
+
     TFormWork work{std::move(cut.Held), std::move(cut.Read)};
     TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
                          std::make_shared<const TFormBindings>(cut.Entries), work.Held.Links()};
     report.BindingsCollected += form.Bindings;
     warnings.NoteForm(form, std::move(cut.Survey));
     if (form.Changes) {
-      CheckReplaceable(fileName);
-      if (staging) staging->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
+      try {
+        CheckReplaceable(fileName);
+        if (TReplaceSet* set = stagingNow()) set->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
+      } catch (...) {
+        faults.Note();
+      }
     } else {
       // Nothing of it is written or backed up, and another run may have it.
       work.Held = THeldFile();
@@ -284,39 +320,53 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   // and of this one: they are filed into a property table once.
   const TzLangProps table = files.LangFiles.empty() ? TzLangProps() : FileBindings(FPropList, report.FormFiles);
   size_t receiving = 0;  // language files that hold the bindings once the run is done
+  size_t langFaults = 0;
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),
                                      [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
   for (size_t i = 0; i < files.LangFiles.size(); ++i) {
     const std::string& fileName = files.LangFiles[i];
     observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
     TConvertedLang converted = converter.Take(i);
-    if (converted.Error) std::rethrow_exception(converted.Error);
     CheckInterrupt();
+    if (converted.Error) {
+      ++langFaults;
+      faults.Note(converted.Error);
+      continue;
+    }
     const uint32_t links = converted.Held.Links();
     if (converted.LeftAlone) {
       converted.Held = THeldFile();
     } else {
-      CheckReplaceable(converted.Target);
-      if (staging) staging->Add(std::move(converted.Held), converted.Converted);
+      try {
+        CheckReplaceable(converted.Target);
+        if (TReplaceSet* set = stagingNow()) set->Add(std::move(converted.Held), converted.Converted);
+      } catch (...) {
+        ++langFaults;
+        faults.Note();
+      }
     }
     if (converted.LeftAlone || !keepRead) TBytes().swap(converted.Read);
     if (converted.HoldsBindings) ++receiving;
     warnings.NoteLang(converted.HoldsBindings ? std::move(converted.Idents) : nullptr);
-    report.LangFiles.push_back(TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason),
-                                               converted.BindingsAdded, links});
+    report.LangFiles.push_back(
+        TLangFileReport{fileName, converted.LeftAlone, std::move(converted.Reason), converted.BindingsAdded, links});
     plan.Langs.push_back(TLangWork{std::move(converted.Held), std::move(converted.Target), std::move(converted.Read)});
   }
-  if (staging) staging->RenameFirst(plan.FormsStaged);
+  if (TReplaceSet* set = stagingNow()) set->RenameFirst(plan.FormsStaged);
 
-  if (report.BindingsCollected > 0 && receiving == 0) {
-    throw Exception("The form files hold " + Plural(report.BindingsCollected, "binding", "bindings") +
-                    " but no language file in " + files.LangDir +
-                    " would receive them (there is none in the old or the 2.00 layout); nothing was converted, "
-                    "so that the bindings are not cut from the forms and lost");
+  // A damaged language file, or one in a directory that could not be
+  // searched, might have received them: the refusal would then only repeat
+  // its fault.
+  if (report.BindingsCollected > 0 && receiving == 0 && langFaults == 0 && files.LangDirSearched) {
+    faults.Note(std::make_exception_ptr(
+        Exception("The form files hold " + Plural(report.BindingsCollected, "binding", "bindings") +
+                  " but no language file in " + files.LangDir +
+                  " would receive them (there is none in the old or the 2.00 layout); nothing was converted, "
+                  "so that the bindings are not cut from the forms and lost")));
   }
+  faults.RaiseAny();
   report.Warnings = warnings.Find(report, files.LangFiles.empty() ? nullptr : &table);
-  if (FStrict && report.Warnings.WarningCount() > 0)
-    throw EWarningsFound(std::make_shared<const TRunReport>(report));
+  if (FStrict && report.Warnings.WarningCount() > 0) throw EWarningsFound(std::make_shared<const TRunReport>(report));
   return plan;
 }
 
@@ -380,7 +430,9 @@ TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, con
   const TInterruptScope interrupts;
   const TCollationScope collation;
   TSilentObserver silent;
-  TRunReport report = Plan(FindRunFiles(sourceDirs, langDir), silent, nullptr, false).Report;
+  TFaultList faults;
+  const TRunFiles files = FindRunFiles(sourceDirs, langDir, faults);
+  TRunReport report = Plan(files, silent, nullptr, false, faults).Report;
   CheckInterrupt();
   return report;
 } catch (...) {
@@ -394,12 +446,13 @@ TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const
   TRunObserver& shown = observer ? *observer : silent;
   const TCollationScope collation;
 
-  const TRunFiles files = FindRunFiles(sourceDirs, langDir);
+  TFaultList faults;
+  const TRunFiles files = FindRunFiles(sourceDirs, langDir, faults);
   std::vector<std::string> leftBehind = RemoveLeftTemporaries(files);
   // Each file is staged only if it is still the one the run read (the set
   // checks it once more just before the renames).
   TReplaceSet set;
-  TRunPlan plan = Plan(files, shown, &set, !FBackupDir.empty());
+  TRunPlan plan = Plan(files, shown, &set, !FBackupDir.empty(), faults);
   plan.Report.TemporariesRemoved = std::move(leftBehind);
   if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
   Commit(plan, set);

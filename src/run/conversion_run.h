@@ -10,14 +10,17 @@
 //
 // Before the first file is written the run reads every file it will touch
 // and does all of its work in memory: it cuts the forms, gives their
-// bindings to the language files and builds every new file. It stops with
-// the message of the first failure: a damaged form file or one that is
+// bindings to the language files and builds every new file. It goes on
+// past a fault and, at the end, raises ERunFaults with every fault of every
+// file (run_faults.h), so that one run tells all that stands in its way: a
+// directory that cannot be searched, a damaged form file or one that is
 // neither a binary form file nor a form text, a bad LangProps item, a
-// damaged language file, a file that cannot be written. It also refuses a
-// run whose form files hold bindings that no language file would receive
-// (none in the old or the 2.00 layout), since the bindings would then be cut
-// from the forms and lost. With a backup directory, every file to be
-// rewritten is then copied there (backup.h).
+// damaged language file, a file held by another run or changed meanwhile, a
+// file that cannot be written or replaced. It also refuses a run whose form
+// files hold bindings that no language file would receive (none in the old
+// or the 2.00 layout), since the bindings would then be cut from the forms
+// and lost. With a backup directory, every file to be rewritten is then
+// copied there (backup.h).
 //
 // Only then is any file replaced, all files as one set (TReplaceSet): the
 // new bytes of every file go to a temporary file beside it as soon as they
@@ -50,6 +53,7 @@
 #include "base/bytes.h"
 #include "os/files.h"
 #include "os/replace_set.h"
+#include "run/run_faults.h"
 
 namespace orv {
 
@@ -70,6 +74,7 @@ class TConversionRun : public TRunner {
     std::string LangDir;
     std::vector<std::string> FormFiles;
     std::vector<std::string> LangFiles;
+    bool LangDirSearched = false;  // false: the language directory could not be searched
   };
   // A file as the run read it. Its new bytes go to its temporary file as
   // soon as they are made; what was read is kept only for a backup.
@@ -93,14 +98,22 @@ class TConversionRun : public TRunner {
 
   // The form files of every source directory (with its subdirectories when
   // the run is recursive), each once, and the language files.
-  TRunFiles FindRunFiles(const std::vector<std::string>& sourceDirs, const std::string& langDir) const;
+  // A directory that cannot be searched, or an entry with nothing behind
+  // it, is noted in Faults and left out.
+  TRunFiles FindRunFiles(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                         TFaultList& faults) const;
   // Reads every file and builds every new one, showing each file as it
   // comes to Observer. A run gives Staging: each new file goes to it as soon
   // as it is made, the language files set to be renamed first, and its bytes
   // are let go, so that the memory a run takes does not grow with the
   // project; what was read is kept when KeepRead (for the backups). A check
   // gives none, and lets every file's bytes go once they are compared.
-  TRunPlan Plan(const TRunFiles& files, TRunObserver& observer, TReplaceSet* staging, bool keepRead) const;
+  // A file that cannot be read, cut, converted or written is noted in
+  // Faults and the check goes on with the next; from the first fault on
+  // nothing more is staged. With any fault noted, by then or before, it
+  // raises ERunFaults with them all, in the order of the files.
+  TRunPlan Plan(const TRunFiles& files, TRunObserver& observer, TReplaceSet* staging, bool keepRead,
+                TFaultList& faults) const;
   // Removes from the directories of the run the temporary files that a run
   // which could not finish left there; gives their names.
   static std::vector<std::string> RemoveLeftTemporaries(const TRunFiles& files);

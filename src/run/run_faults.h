@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct TRunFault {
 // How many faults a check lists; the rest are only counted.
 inline constexpr size_t kFaultsListed = 100;
 
-// The faults of a check that found any. Its message is the first fault's
-// when there is one; otherwise it says how many there are.
+// The faults of a check that found any. Its message is the fault's own
+// when there is exactly one, so that a single fault reads as it always
+// has, and the file it concerns is then the exception's too; otherwise it
+// says how many there are: "The check found 3 faults; nothing was written".
 class ERunFaults : public Exception {
  public:
   ERunFaults(std::vector<TRunFault> faults, size_t more);
@@ -40,6 +43,32 @@ class ERunFaults : public Exception {
  private:
   std::vector<TRunFault> FFaults;
   size_t FMore;
+};
+
+// The fault that Error stands for, in the run's words (RaiseInRunWords):
+// its message, its file, and its line and column where they are a place in
+// the file itself. Error must be a failure of one file or of the check;
+// a stop asked for is none (see TFaultList::Note).
+TRunFault FaultOf(std::exception_ptr error);
+
+// The faults of one check, in the order found: the first kFaultsListed
+// kept, the rest counted.
+class TFaultList {
+ public:
+  // Notes the error being handled, or Error, as a fault. A stop asked for
+  // (EInterrupted) and a want of memory outside any file are no faults of
+  // the project: they are raised again at once.
+  void Note();
+  void Note(std::exception_ptr error);
+
+  bool Empty() const { return FFaults.empty(); }
+  size_t Count() const { return FFaults.size() + FMore; }
+  // Raises ERunFaults with every fault noted; nothing when there is none.
+  void RaiseAny();
+
+ private:
+  std::vector<TRunFault> FFaults;
+  size_t FMore = 0;
 };
 
 }  // namespace orv

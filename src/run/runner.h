@@ -17,7 +17,8 @@ class TRunner {
   virtual ~TRunner() = default;
   // Reads and decodes every file that a run over the source directories (the
   // form files of each, in the order given) and the language directory would
-  // touch and raises what the run would raise, before it wrote anything.
+  // touch and raises what the run would raise, before it wrote anything:
+  // ERunFaults (run_faults.h) with every fault of every file it found.
   // Writes nothing itself.
   virtual TRunReport Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) = 0;
   // One whole run: the check, then the form pass and the language pass.

@@ -52,6 +52,7 @@ TEST(ErrorsTest, TheMessageIsMadeOfTheFields) {
     std::string message;
     std::string fileName;
     std::string detail;
+    bool placeInFile = false;  // the message shows the place as one in the file
   } cases[] = {
       {"no file", Exception("Not a right Collecltion object"), "Not a right Collecltion object", "",
        "Not a right Collecltion object"},
@@ -60,9 +61,9 @@ TEST(ErrorsTest, TheMessageIsMadeOfTheFields) {
       {"place in another text", Named(Placed(Exception("bad item"), 3, 4), "a.dfm", false), "a.dfm: bad item", "a.dfm",
        "bad item"},
       {"place in the file", Named(Placed(Exception("bad item"), 3, 4), "a.dfm", true), "a.dfm:3:4: bad item", "a.dfm",
-       "bad item"},
+       "bad item", true},
       {"place in the file, given after it", Placed(Named(Exception("bad item"), "a.dfm", true), 3, 4),
-       "a.dfm:3:4: bad item", "a.dfm", "bad item"},
+       "a.dfm:3:4: bad item", "a.dfm", "bad item", true},
       {"named once", Named(Named(Exception("bad item"), "a.dfm", false), "b.dfm", false), "a.dfm: bad item", "a.dfm",
        "bad item"},
       {"named by the raiser", Named(EFOpenError("a.dfm", "it is a directory"), "A.DFM", false),
@@ -76,6 +77,7 @@ TEST(ErrorsTest, TheMessageIsMadeOfTheFields) {
     EXPECT_STREQ(c.error.what(), c.message.c_str());
     EXPECT_EQ(c.error.FileName(), c.fileName);
     EXPECT_EQ(c.error.Detail(), c.detail);
+    EXPECT_EQ(c.error.PlaceInFile(), c.placeInFile);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -74,8 +75,14 @@ TEST(TextFormProjectTest, BackupThatCannotBeWrittenStopsTheRunUnchanged) {
   EXPECT_TRUE(run.PropList().empty());
   EXPECT_EQ(Snapshot(project.Root()), before);
 
-  // A backup directory the user may not write to.
+  // A backup directory the user may not write to, in a project that is the
+  // user's own: the check passes, and the backup alone stops the run.
   const std::string backup = project / "backup";
+  project.OpenToEveryone();
+  if (::geteuid() == 0) {
+    for (const auto& entry : fs::recursive_directory_iterator(project.Root()))
+      if (::lchown(entry.path().c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << entry.path();
+  }
   fs::create_directory(backup);
   ::chmod(backup.c_str(), 0555);
   const auto withBackupDir = Snapshot(project.Root());

@@ -144,8 +144,8 @@ TEST(ConversionRunTest, ConvertsAProjectEndToEnd) {
 
 // The form files are cut side by side, but what the window is shown comes
 // in the order of the files, as a run one file after another shows it: each
-// caption, then the lines of its walk. Of two damaged form files the first
-// stops the run.
+// caption, then the lines of its walk. Two damaged form files are both
+// told, in the order of the files, and the run goes on to the end.
 TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   TProject project;
   std::vector<std::string> forms = test::FixtureNames("forms", ".dfm");
@@ -177,15 +177,19 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
   try {
     second.Run(damaged.Source(), damaged.Lang(), &stopped);
     ADD_FAILURE() << "no error";
-  } catch (const EReadError& e) {
-    EXPECT_NE(e.Message(), "Invalid stream format");  // Zy's damage, not Zz's
+  } catch (const ERunFaults& e) {
+    ASSERT_EQ(e.Faults().size(), 2u);
+    EXPECT_EQ(e.Faults()[0].FileName, damaged.Source() + "/Zy.dfm");
+    EXPECT_NE(e.Faults()[0].Message.find("Zy.dfm: "), std::string::npos) << e.Faults()[0].Message;
+    EXPECT_EQ(e.Faults()[1].FileName, damaged.Source() + "/Zz.dfm");
+    EXPECT_EQ(e.Message(), "The check found 2 faults; nothing was written");
   }
   ASSERT_FALSE(stopped.Calls.empty());
-  EXPECT_EQ(stopped.Calls.back(), "Zy");
+  EXPECT_EQ(stopped.Calls.back(), "Processing Example");
 }
 
 // The language files are converted side by side too, and shown in order;
-// of two damaged ones the first stops the run, with its own message.
+// two damaged ones are both told, in order, each with its own message.
 TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
   const std::string example = AsString(ReadBytes(DataPath("lang/Example.lng")));
   TProject project;
@@ -204,23 +208,27 @@ TEST(ConversionRunTest, ShowsTheLanguageFilesInOrder) {
   for (const char* name : {"Ca", "Cb", "Cc"}) damaged.AddLang("lang/Example.lng", std::string(name) + ".lng");
   WriteBytes(damaged.Lang() + "/Cd.lng", example.substr(0, example.size() / 2));
   WriteBytes(damaged.Lang() + "/Ce.lng", std::string("\x05\x00\x01\x00\x00", 5));
-  std::string alone;
-  try {
-    // The name as the run's directory search makes it.
-    TzLangConv(damaged.Lang() + kPathDelim + "Cd.lng").ConvertToBytes();
-  } catch (const Exception& e) {
-    alone = e.Message();
+  std::vector<std::string> alone;
+  for (const char* name : {"Cd.lng", "Ce.lng"}) {
+    try {
+      // The name as the run's directory search makes it.
+      TzLangConv(damaged.Lang() + kPathDelim + name).ConvertToBytes();
+    } catch (const Exception& e) {
+      alone.push_back(e.Message());
+    }
   }
-  ASSERT_FALSE(alone.empty());
+  ASSERT_EQ(alone.size(), 2u);
   TRunRecorder stopped;
   TConversionRun second;
   try {
     second.Run(damaged.Source(), damaged.Lang(), &stopped);
     ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), alone);
+  } catch (const ERunFaults& e) {
+    ASSERT_EQ(e.Faults().size(), 2u);
+    EXPECT_EQ(e.Faults()[0].Message, alone[0]);
+    EXPECT_EQ(e.Faults()[1].Message, alone[1]);
   }
-  EXPECT_EQ(stopped.Calls.back(), "Processing Cd");
+  EXPECT_EQ(stopped.Calls.back(), "Processing Ce");
 }
 
 // A later press hands every language file the bindings of the earlier

@@ -119,10 +119,15 @@ class TActBefore {
   test::TFaultyDisk FDisk;
 };
 
-// The message of the run's failure; "" when it did not fail.
+// The message of the run's failure, of its first fault where the check
+// found several; "" when it did not fail.
 std::string RunAndCatch(TSharedProject& project, TConversionRun& run) {
   try {
     run.Run(project.Source(), project.Lang(), nullptr);
+  } catch (const ERunFaults& e) {
+    // A directory made read-only is a fault of each file in it: the first
+    // is the file the change came before.
+    return e.Faults().front().Message;
   } catch (const Exception& e) {
     return e.Message().empty() ? "<empty message>" : e.Message();
   }
