@@ -6,10 +6,22 @@
 
 namespace orv {
 
-std::string DirPrefix(const std::string& dir) { return dir + kPathDelim; }
+namespace {
+// "/" separates the parts of a path on every platform, beside kPathDelim.
+bool IsSeparator(char c) { return c == kPathDelim || c == '/'; }
+}  // namespace
+
+std::string DirPrefix(const std::string& dir) {
+  size_t end = dir.size();
+  while (end > 0 && IsSeparator(dir[end - 1])) --end;
+  // The separators it ends in stand for one, the first of them as given;
+  // a text of separators alone names the root.
+  if (end == dir.size()) return dir + kPathDelim;
+  return dir.substr(0, end + 1);
+}
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == kPathDelim || dir.back() == '/') return dir + name;
+  if (dir.empty()) return name;
   return DirPrefix(dir) + name;
 }
 

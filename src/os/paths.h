@@ -26,16 +26,15 @@ inline constexpr bool kFileNamesAreBytes = false;
 inline constexpr bool kFileNamesAreBytes = true;
 #endif
 
-// Dir as it stands, with the separator after it: the beginning of the paths
-// of its entries. The separator is added even where Dir ends in one
-// already ("src/" gives "src//", which names the same directory), and an
-// empty Dir gives the root, which the separator alone names.
+// Dir with one separator after it: the beginning of the paths of its
+// entries. One is added where Dir ends in none; where it ends in several
+// ("src//"), they stand for one, the first as given ("src/"); an empty Dir
+// gives the root, which the separator alone names.
 std::string DirPrefix(const std::string& dir);
 
 // The path of Name in the directory Dir: Dir and Name with one separator
-// between them, none added where Dir ends in one (kPathDelim, or a "/",
-// which every platform reads as one); Name alone where Dir is empty (the
-// current directory).
+// between them (DirPrefix: kPathDelim, or a "/", which every platform reads
+// as one); Name alone where Dir is empty (the current directory).
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // The part of FileName after its last path separator: "\", "/" or a drive's

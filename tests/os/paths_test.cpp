@@ -55,8 +55,8 @@ TEST(PathsTest, DirectoryPartAndCaseOfAFileName) {
   }
 }
 
-// A directory's text is kept as it stands as the prefix of its entries'
-// paths; a joined path has one separator between directory and name.
+// A directory's text is the prefix of its entries' paths, with one
+// separator between directory and name however many it ends in.
 TEST(PathsTest, JoiningADirectoryAndAName) {
   const std::string sep(1, kPathDelim);
   const struct {
@@ -65,10 +65,13 @@ TEST(PathsTest, JoiningADirectoryAndAName) {
     std::string Joined;  // JoinPath(Dir, "a.lng")
   } cases[] = {
       {"lang", "lang" + sep + "a.lng", "lang" + sep + "a.lng"},
-      {"lang" + sep, "lang" + sep + sep + "a.lng", "lang" + sep + "a.lng"},
-      {"lang/", "lang/" + sep + "a.lng", "lang/a.lng"},
+      {"lang" + sep, "lang" + sep + "a.lng", "lang" + sep + "a.lng"},
+      {"lang/", "lang/a.lng", "lang/a.lng"},
+      {"lang//", "lang/a.lng", "lang/a.lng"},
+      {"lang" + sep + "/" + sep, "lang" + sep + "a.lng", "lang" + sep + "a.lng"},
       {"", sep + "a.lng", "a.lng"},
-      {sep, sep + sep + "a.lng", sep + "a.lng"},
+      {sep, sep + "a.lng", sep + "a.lng"},
+      {"//", "/a.lng", "/a.lng"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DirPrefix(c.Dir) + "a.lng", c.Prefix) << c.Dir;

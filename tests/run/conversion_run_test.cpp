@@ -636,8 +636,8 @@ TEST(ConversionRunTest, CheckFindsWhatTheRunWouldDoAndWritesNothing) {
   EXPECT_EQ(report.LangFiles[1].BindingsAdded, 5u);
 }
 
-// Names are matched without regard to case; the directory text is used as it
-// stands, a separator at its end included.
+// Names are matched without regard to case; a separator at the end of the
+// directory text stands for the one between it and the names.
 TEST(ConversionRunTest, MatchesNamesWithoutRegardToCase) {
   TProject project;
   project.AddForm("forms/Form1.dfm", "FORM1.DFM");
@@ -646,7 +646,7 @@ TEST(ConversionRunTest, MatchesNamesWithoutRegardToCase) {
   TRunRecorder observer;
   const TRunReport report = run.Run(project.Source() + "/", project.Lang(), &observer);
   ASSERT_EQ(report.FormFiles.size(), 1u);
-  EXPECT_EQ(report.FormFiles[0].FileName, project.Source() + "/" + kPathDelim + "FORM1.DFM");
+  EXPECT_EQ(report.FormFiles[0].FileName, project.Source() + "/FORM1.DFM");
   EXPECT_TRUE(ReadBytes(project.Source() + "/FORM1.DFM") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
   ASSERT_EQ(report.LangFiles.size(), 1u);
   EXPECT_FALSE(report.LangFiles[0].LeftAlone);
