@@ -39,17 +39,32 @@ size_t TRunReport::FilesLeftAlone() const {
   return n;
 }
 
+size_t TRunReport::FormFilesRewritten() const {
+  size_t n = 0;
+  for (const TFormFileReport& file : FormFiles) n += file.Changes ? 1 : 0;
+  return n;
+}
+
 std::string SummaryLine(const TRunReport& report, bool dryRun) {
   std::string line = dryRun ? "Dry run, nothing written: " : "Converting complete: ";
-  line += Plural(report.FormFiles.size(), "form file", "form files") + " read, ";
-  line += Plural(report.BindingsCollected, "binding", "bindings") + " collected, ";
+  line += Plural(report.FormFiles.size(), "form file", "form files") + " read";
+  if (!report.FormFiles.empty()) {
+    const size_t rewritten = report.FormFilesRewritten();
+    const size_t kept = report.FormFiles.size() - rewritten;
+    line += " (" + std::to_string(rewritten) + (dryRun ? " to rewrite, " : " rewritten, ") + std::to_string(kept);
+    if (dryRun)
+      line += kept == 1 ? " to leave as it is)" : " to leave as they are)";
+    else
+      line += kept == 1 ? " left as it was)" : " left as they were)";
+  }
+  line += ", " + Plural(report.BindingsCollected, "binding", "bindings") + " collected, ";
   line += Plural(report.LangFilesConverted(), "language file", "language files");
   line += dryRun ? " to convert, " : " converted, ";
   if (const size_t given = report.LangFilesGivenBindings(); given > 0) {
     line += Plural(given, "language file", "language files");
     line += dryRun ? " to give bindings, " : " given bindings, ";
   }
-  line += Plural(report.FilesLeftAlone(), "file", "files");
+  line += Plural(report.FilesLeftAlone(), "language file", "language files");
   line += dryRun ? " to leave alone" : " left alone";
   if (!report.TemporariesRemoved.empty()) {
     line += ", " + Plural(report.TemporariesRemoved.size(), "temporary file", "temporary files") +

@@ -78,20 +78,28 @@ struct TRunReport {
   // What the run found that would make bindings not work (warnings.h).
   TRunWarnings Warnings;
 
+  // Form files that the run rewrites: those that hold a LangProps property.
+  size_t FormFilesRewritten() const;
   size_t LangFilesConverted() const;
   // Language files already in the 2.00 layout that receive bindings.
   size_t LangFilesGivenBindings() const;
+  // Language files left alone (a form file without bindings is counted
+  // apart, as left as it was).
   size_t FilesLeftAlone() const;
 };
 
-// The last line of a run: "Converting complete: 3 form files read, 12
-// bindings collected, 2 language files converted, 1 file left alone"; for
-// a dry run "Dry run, nothing written: ... to convert, ... to leave alone".
-// Language files given bindings are counted after the converted ones ("1
-// language file given bindings"; "1 language file to give bindings"), only
-// when there are any, and so are the temporary files of an earlier run that
-// were removed. The warnings and hints of the run come last, when there
-// are any (", 3 warnings, 1 hint").
+// The last line of a run, each count saying what it counts:
+//
+//   Converting complete: 3 form files read (2 rewritten, 1 left as it was),
+//   12 bindings collected, 2 language files converted, 1 language file left alone
+//
+// and for a dry run "Dry run, nothing written: 3 form files read (2 to
+// rewrite, 1 to leave as it is), ... 2 language files to convert, 1
+// language file to leave alone". Language files given bindings are counted
+// after the converted ones ("1 language file given bindings"; "1 language
+// file to give bindings"), only when there are any, and so are the
+// temporary files of an earlier run that were removed. The warnings and
+// hints of the run come last, when there are any (", 3 warnings, 1 hint").
 std::string SummaryLine(const TRunReport& report, bool dryRun);
 
 }  // namespace orv

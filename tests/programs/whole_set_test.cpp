@@ -229,7 +229,7 @@ TEST(WholeSetTest, AFormReachedTwiceThroughABindMountIsReadOnce) {
   args.push_back("-r");
   const TOutcome run = RunOrvconv(args, mount);
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(run.Out.find("Converting complete: 2 form files read, 10 bindings collected"), std::string::npos)
+  EXPECT_NE(run.Out.find("Converting complete: 2 form files read (2 rewritten, 0 left as they were), 10 bindings collected"), std::string::npos)
       << run.Out;
   EXPECT_TRUE(ReadBytes(project / "src/a/Form1.dfm") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
 }

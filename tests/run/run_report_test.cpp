@@ -18,19 +18,20 @@ TEST(RunReportTest, CountsAndSummaryLines) {
        1,
        0,
        1,
-       "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 file left alone",
-       "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 file to "
-       "leave alone"},
+       "Converting complete: 2 form files read (1 rewritten, 1 left as it was), 3 bindings collected, 1 language "
+       "file converted, 1 language file left alone",
+       "Dry run, nothing written: 2 form files read (1 to rewrite, 1 to leave as it is), 3 bindings collected, 1 "
+       "language file to convert, 1 language file to leave alone"},
       // A 2.00 file that receives bindings is counted apart from the converted ones.
       {"given bindings too",
        {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}, {"lang/Fr.lng", false, "", 3}},
        1,
        1,
        1,
-       "Converting complete: 2 form files read, 3 bindings collected, 1 language file converted, 1 language file "
-       "given bindings, 1 file left alone",
-       "Dry run, nothing written: 2 form files read, 3 bindings collected, 1 language file to convert, 1 language "
-       "file to give bindings, 1 file to leave alone"},
+       "Converting complete: 2 form files read (1 rewritten, 1 left as it was), 3 bindings collected, 1 language "
+       "file converted, 1 language file given bindings, 1 language file left alone",
+       "Dry run, nothing written: 2 form files read (1 to rewrite, 1 to leave as it is), 3 bindings collected, 1 "
+       "language file to convert, 1 language file to give bindings, 1 language file to leave alone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,24 +42,37 @@ TEST(RunReportTest, CountsAndSummaryLines) {
     EXPECT_EQ(report.LangFilesConverted(), c.converted);
     EXPECT_EQ(report.LangFilesGivenBindings(), c.givenBindings);
     EXPECT_EQ(report.FilesLeftAlone(), c.leftAlone);
+    EXPECT_EQ(report.FormFilesRewritten(), 1u);
     EXPECT_EQ(SummaryLine(report, false), c.summary);
     EXPECT_EQ(SummaryLine(report, true), c.drySummary);
   }
 
   const TRunReport empty;
   EXPECT_EQ(SummaryLine(empty, false),
-            "Converting complete: 0 form files read, 0 bindings collected, 0 language files converted, 0 files left "
-            "alone");
+            "Converting complete: 0 form files read, 0 bindings collected, 0 language files converted, 0 language "
+            "files left alone");
+
+  // The form files that are kept as they were, in the singular and plural.
+  TRunReport kept;
+  kept.FormFiles = {{"src/A.dfm", 0, false}, {"src/B.dfm", 0, false}, {"src/C.dfm", 2, true}};
+  EXPECT_TRUE(SummaryLine(kept, false)
+                  .starts_with("Converting complete: 3 form files read (1 rewritten, 2 left as "
+                               "they were), "))
+      << SummaryLine(kept, false);
+  EXPECT_TRUE(SummaryLine(kept, true)
+                  .starts_with("Dry run, nothing written: 3 form files read (1 to rewrite, 2 to "
+                               "leave as they are), "))
+      << SummaryLine(kept, true);
 
   // Warnings and hints come last, when there are any.
   struct Counted {
     size_t conflicts, duplicates, disagreements;
     const char* end;
   } counted[] = {
-      {1, 0, 0, "0 files left alone, 1 warning"},
-      {2, 1, 0, "0 files left alone, 3 warnings"},
-      {0, 0, 1, "0 files left alone, 1 hint"},
-      {0, 1, 4, "0 files left alone, 1 warning, 4 hints"},
+      {1, 0, 0, "0 language files left alone, 1 warning"},
+      {2, 1, 0, "0 language files left alone, 3 warnings"},
+      {0, 0, 1, "0 language files left alone, 1 hint"},
+      {0, 1, 4, "0 language files left alone, 1 warning, 4 hints"},
   };
   for (const Counted& c : counted) {
     TRunReport report;
@@ -66,7 +80,7 @@ TEST(RunReportTest, CountsAndSummaryLines) {
     report.Warnings.Counts[static_cast<size_t>(TWarningKind::DuplicateFormName)] = c.duplicates;
     report.Warnings.Counts[static_cast<size_t>(TWarningKind::LangFilesDisagree)] = c.disagreements;
     EXPECT_TRUE(SummaryLine(report, false).ends_with(c.end)) << SummaryLine(report, false);
-    EXPECT_TRUE(SummaryLine(report, true).ends_with(std::string(c.end).replace(8, 10, "to leave alone")))
+    EXPECT_TRUE(SummaryLine(report, true).ends_with(std::string(c.end).replace(17, 10, "to leave alone")))
         << SummaryLine(report, true);
   }
 }
