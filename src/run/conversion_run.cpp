@@ -281,10 +281,12 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   // first on, nothing more is written and the check goes on alone, so that
   // it tells every fault at once.
   const auto stagingNow = [&]() -> TReplaceSet* { return faults.Empty() ? staging : nullptr; };
+  const size_t fileCount = files.FormFiles.size() + files.LangFiles.size();
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
     const std::string& fileName = files.FormFiles[i];
+    observer.FileBegun(i, fileCount, fileName);
     observer.FileChanged(StripExt(ExtractFileName(fileName)));
     TCutForm cut = cutter.Take(i);
     for (const int32_t line : cut.Lines) observer.LineChanged(line);
@@ -325,6 +327,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
                                      [&](size_t i) { return ConvertOneLang(files.LangFiles[i], table); });
   for (size_t i = 0; i < files.LangFiles.size(); ++i) {
     const std::string& fileName = files.LangFiles[i];
+    observer.FileBegun(files.FormFiles.size() + i, fileCount, fileName);
     observer.FileChanged("Processing " + StripExt(ExtractFileName(fileName)));
     TConvertedLang converted = converter.Take(i);
     CheckInterrupt();
@@ -432,7 +435,7 @@ TRunReport TConversionRun::Check(const std::vector<std::string>& sourceDirs, con
   TSilentObserver silent;
   TFaultList faults;
   const TRunFiles files = FindRunFiles(sourceDirs, langDir, faults);
-  TRunReport report = Plan(files, silent, nullptr, false, faults).Report;
+  TRunReport report = Plan(files, FCheckObserver ? *FCheckObserver : silent, nullptr, false, faults).Report;
   CheckInterrupt();
   return report;
 } catch (...) {

@@ -52,10 +52,15 @@ class TRunner {
   void SetStrict(bool strict) { FStrict = strict; }
   bool Strict() const { return FStrict; }
 
+  // What a Check shows while it works, as a Run's observer is shown it (a
+  // Run is given its own); null for nothing.
+  void SetCheckObserver(TRunObserver* observer) { FCheckObserver = observer; }
+
  protected:
   std::string FBackupDir;
   bool FRecursive = false;
   bool FStrict = false;
+  TRunObserver* FCheckObserver = nullptr;
 };
 
 }  // namespace orv
