@@ -59,7 +59,7 @@ windows_path("${WORK}/lang" lang)
 
 # A dry run reads everything and writes nothing.
 run_orvconv(--source "${source}" --lang "${lang}" --dry-run)
-if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "Dry run, nothing written: 3 form files read, 10 bindings collected, 1 language file to convert, 1 file to leave alone")
+if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "Dry run, nothing written: 3 form files read \\(2 to rewrite, 1 to leave as it is\\), 10 bindings collected, 1 language file to convert, 1 language file to leave alone")
   fail("the dry run did not report the project")
 endif()
 expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.dfm")
@@ -70,7 +70,7 @@ run_orvconv(--source "${source}" --lang "${lang}")
 if(NOT STATUS EQUAL 0 OR NOT ERR STREQUAL "")
   fail("the run failed")
 endif()
-if(NOT OUT MATCHES "Converting complete: 3 form files read, 10 bindings collected, 1 language file converted, 1 file left alone")
+if(NOT OUT MATCHES "Converting complete: 3 form files read \\(2 rewritten, 1 left as it was\\), 10 bindings collected, 1 language file converted, 1 language file left alone")
   fail("the run did not report the project")
 endif()
 expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.expected.dfm")
@@ -100,7 +100,7 @@ endforeach()
 # every binding and the 1.50 file: it changes nothing.
 file(READ "${WORK}/lang/English.lng" converted HEX)
 run_orvconv(--source "${source}" --lang "${lang}")
-if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "0 bindings collected, 0 language files converted, 2 files left alone")
+if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "0 bindings collected, 0 language files converted, 2 language files left alone")
   fail("the second run did not leave the files alone")
 endif()
 file(READ "${WORK}/lang/English.lng" again HEX)
@@ -120,6 +120,21 @@ if(NOT STATUS EQUAL 1 OR NOT ERR MATCHES "Cannot create file .*locked\\.lng: it 
 endif()
 expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.dfm")
 expect_same("${WORK}/lang/Locked.lng" "${DATA}/lang/Example.lng")
+
+# A source directory given with a separator at its end: one separator
+# between it and each name.
+run_orvconv(--source "${source}\\" --lang "${lang}" --dry-run)
+string(FIND "${OUT}" "src\\Form1.dfm: " single)
+string(FIND "${OUT}" "src\\\\" doubled)
+if(NOT STATUS EQUAL 0 OR single EQUAL -1 OR NOT doubled EQUAL -1)
+  fail("a trailing separator was doubled in the paths")
+endif()
+
+# The help, as Windows users ask for it.
+run_orvconv(/?)
+if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "^Usage: orvconv ")
+  fail("/? did not give the help")
+endif()
 
 # A usage error.
 run_orvconv(--source "${source}")

@@ -7,11 +7,15 @@
 #include <string_view>
 
 #include "run/about.h"
+#include "run/error_text.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
+#include "cli/progress_line.h"
 #include "cli/run_report_json.h"
+#include "os/console.h"
 #include "run/failure_words.h"
+#include "run/run_faults.h"
 #include "winlocale/code_page.h"
 #include "winlocale/locale_source.h"
 #include "base/errors.h"
@@ -153,21 +157,39 @@ void PrintWarnings(const TRunReport& report, std::ostream& out) {
   ForEachWarningLine(report, 0, [&](const std::string& line) { out << ShownText(line) << '\n'; });
 }
 
-// The lines of every file and the warnings, unless Quiet, then the summary.
-void PrintReport(const TRunReport& report, bool dryRun, bool quiet, std::ostream& out) {
-  if (!quiet) {
+// The report as Json, or as the lines of every file, the warnings and the
+// summary; nothing as lines when Quiet, which prints errors only. Errors
+// are those that made the run fail, for the JSON (its lines say them on
+// standard error).
+void PrintReport(const TRunReport& report, const TOptions& options, bool dryRun, std::ostream& out,
+                 const std::vector<TRunFault>& errors = {}) {
+  if (options.Json) {
+    SetConsoleCodePage(out, kUtf8CodePage);
+    out << RunReportJson(report, dryRun, AnsiCodePage(), errors);
+  } else if (!options.Quiet) {
     PrintFileLines(report, dryRun, out);
     PrintWarnings(report, out);
+    out << SummaryLine(report, dryRun) << '\n';
   }
-  out << SummaryLine(report, dryRun) << '\n';
 }
 
-// The report as Json or as lines.
-void PrintReport(const TRunReport& report, const TOptions& options, bool dryRun, std::ostream& out) {
-  if (options.Json)
-    out << RunReportJson(report, dryRun, AnsiCodePage());
-  else
-    PrintReport(report, dryRun, options.Quiet, out);
+// A run that failed: for JSON the object of its faults on Out; on Err one
+// line for each fault, each naming its file (and line and column in a form
+// saved as text), those beyond the first kFaultsListed counted, and a line
+// with the count; a single fault alone, as any failure. Gives kExitRunFailed.
+int RunFailed(const std::vector<TRunFault>& faults, size_t more, const std::string& message, const TOptions& options,
+              std::ostream& out, std::ostream& err) {
+  if (options.Json) {
+    SetConsoleCodePage(out, kUtf8CodePage);
+    out << FailureJson(faults, more, message, options.DryRun, AnsiCodePage());
+  }
+  out.flush();
+  if (faults.size() + more > 1) {
+    for (const TRunFault& fault : faults) err << "orvconv: " << ErrorMessageText(fault.Message) << '\n';
+    if (more > 0) err << "orvconv: and " << more << " more, not listed\n";
+  }
+  err << "orvconv: " << ErrorMessageText(message) << '\n';
+  return kExitRunFailed;
 }
 
 // Why standard output could not be written: the error of the write that
@@ -187,7 +209,12 @@ void WarnOfUnreadableLocales(std::ostream& err) {
 
 // Runs the command line; RunCommandLine checks what it printed.
 int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, const TErrorStream& errStream) {
+  // As Windows users ask a program for its help.
+  if (args.size() == 1 && args[0] == "/?") {
+    out << ProgramHelp();
+    return kExitSuccess;
+  }
   if (const TCommand* command = args.empty() ? nullptr : FindCommand(args[0])) {
     if (std::string_view(command->Name) != "help") WarnOfUnreadableLocales(err);
     return command->Run(TCommandCall{*command, args, runner, in, out, err});
@@ -207,8 +234,17 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     if (options.BackupDir) runner.SetBackupDir(*options.BackupDir);
     runner.SetRecursive(options.Recursive);
     runner.SetStrict(options.Strict);
+    // How far the run is, on a terminal, unless asked to be quiet; erased
+    // before anything else is printed (the line goes when it goes out of
+    // scope, before a failure is said too).
+    std::optional<TProgressLine> progress;
+    if (errStream.Terminal && !options.Quiet) progress.emplace(err, errStream.Columns);
+    TRunObserver* shown = progress ? &*progress : nullptr;
+    runner.SetCheckObserver(shown);
     const TRunReport report = options.DryRun ? runner.Check(options.SourceDirs, *options.LangDir)
-                                             : runner.Run(options.SourceDirs, *options.LangDir, nullptr);
+                                             : runner.Run(options.SourceDirs, *options.LangDir, shown);
+    runner.SetCheckObserver(nullptr);
+    progress.reset();
     PrintReport(report, options, options.DryRun, out);
     if (!options.DryRun) {
       // Every file is written by now: a report that cannot follow must not
@@ -221,17 +257,24 @@ int RunCommand(const std::vector<std::string>& args, TRunner& runner, std::istre
     }
     return kExitSuccess;
   } catch (const EWarningsFound& e) {
+    runner.SetCheckObserver(nullptr);
     // Nothing was written: the report is what a dry run would print.
-    PrintReport(e.Report(), options, true, out);
-    return Failed(Exception(Plural(e.Report().Warnings.WarningCount(), "warning", "warnings") +
-                            " found, which --strict makes faults: nothing was written"),
-                  out, err);
+    const std::string message = Plural(e.Report().Warnings.WarningCount(), "warning", "warnings") +
+                                " found, which --strict makes faults: nothing was written";
+    PrintReport(e.Report(), options, true, out, {TRunFault{{}, 0, 0, message}});
+    return Failed(Exception(message), out, err);
+  } catch (const ERunFaults& e) {
+    runner.SetCheckObserver(nullptr);
+    return RunFailed(e.Faults(), e.More(), e.Message(), options, out, err);
   } catch (const EInterrupted& e) {
+    runner.SetCheckObserver(nullptr);
     // Said like any failure; the caller then ends as the request asks.
     Failed(e, out, err);
     throw;
   } catch (const std::exception& e) {
-    return Failed(e, out, err);
+    runner.SetCheckObserver(nullptr);
+    const TRunFault fault = FaultOf(std::current_exception());
+    return RunFailed({fault}, 0, fault.Message, options, out, err);
   }
 }
 
@@ -249,8 +292,8 @@ int CheckOutput(int status, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, TRunner& runner, std::istream& in, std::ostream& out,
-                   std::ostream& err) {
-  return CheckOutput(RunCommand(args, runner, in, out, err), out, err);
+                   std::ostream& err, const TErrorStream& errStream) {
+  return CheckOutput(RunCommand(args, runner, in, out, err, errStream), out, err);
 }
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 #include "cli/lang_dump.h"
 #include "cli/option_parser.h"
 #include "formstream/form_stream.h"
+#include "os/console.h"
 #include "winlocale/code_page.h"
 #include "base/errors.h"
 #include "os/files.h"
@@ -67,10 +68,13 @@ int RunOnFiles(const std::string& command, const std::vector<std::string>& files
   const std::string& file = files[0];
   try {
     const std::string result = ReadAndConvert(command, file, json, in);
-    if (command == "dump")
+    if (command == "dump") {
+      // A dump is UTF-8, whatever the code page of the file's texts.
+      SetConsoleCodePage(out, kUtf8CodePage);
       out << result;
-    else
+    } else {
       WriteOutput(files.size() == 2 ? files[1] : command == "form2text" ? kStandardStream : file, BytesOf(result), out);
+    }
     out.flush();
     return kExitSuccess;
   } catch (const std::exception& e) {

@@ -27,6 +27,13 @@
 
 namespace orv {
 
+// The version of the JSON that orvconv prints, the "version" member of
+// every object it prints (the report of a run, a failure, a dump): it grows
+// when a member changes its meaning or goes away, so that a script can tell
+// a form it reads from one it does not know. Members may be added within a
+// version.
+inline constexpr int kJsonFormatVersion = 1;
+
 // Text as a JSON string in double quotes. Text is UTF-8; a byte that is not
 // part of UTF-8 shows as U+FFFD. '"', '\' and the control characters (U+0000
 // to U+001F, U+007F to U+009F) are escaped.

@@ -122,6 +122,7 @@ class TJsonDumpWriter : public TDumpWriter {
 
   void Begin(const std::string& fileName, const std::string& layout, int32_t offsetSize) override {
     FJson.BeginObject();
+    FJson.NumberMember("version", kJsonFormatVersion);
     FJson.FileNameMember("file", fileName, FCodePage);
     FJson.StringMember("layout", Decode(layout));
     if (offsetSize) {

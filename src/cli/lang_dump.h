@@ -25,15 +25,16 @@
 //   identifiers are listed in file order, without tags.
 // - for a program, one JSON object:
 //
-//     {"file": "Main.lng", "layout": "2.00", "codePage": 1252,
+//     {"version": 1, "file": "Main.lng", "layout": "2.00", "codePage": 1252,
 //      "header": {"currencySymbol": "€", ..., "extraWord": 4660, "extraChar": 86, "tailByte": 120},
 //      "fontLead": 7, "fonts": [{"name": "Arial", "wordData": 1, "byteData": 2}],
 //      "strings": ["Datei"],
 //      "properties": [{"group": "Form1", "items": [{"name": "Button1.Caption", "ident": 12}]}],
 //      "identifiers": [{"ident": 12, "offset": 0, "text": "OK", "tag": 0}]}
 //
-//   "layout" is "old", "1.50" or "2.00" (or the version the file names);
-//   the old layout gives "oldTextSize" (bytes of its text pool) and its
+//   "version" is that of the JSON (kJsonFormatVersion); "layout" is "old",
+//   "1.50" or "2.00" (or the version the file names); the old layout gives
+//   "oldTextSize" (bytes of its text pool) and its
 //   identifiers without "tag", and no header, fonts, strings or properties.
 //
 // Texts in a language file are bytes in the ANSI code page of the machine

@@ -100,15 +100,37 @@ void WarningsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json
   }
 }
 
+// The faults that stopped a run, one object each, on a line of its own.
+void ErrorsJson(const std::vector<TRunFault>& errors, uint32_t codePage, TJsonWriter& json) {
+  json.BreakLine(1);
+  json.Key("errors");
+  json.BeginArray();
+  for (const TRunFault& fault : errors) {
+    json.BreakLine(2);
+    json.BeginObject();
+    if (!fault.FileName.empty()) json.FileNameMember("file", fault.FileName, codePage);
+    if (fault.Line > 0) {
+      json.NumberMember("line", fault.Line);
+      json.NumberMember("column", fault.Column);
+    }
+    json.StringMember("message", FileNameAsUtf8(fault.Message, codePage));
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 void SummaryJson(const TRunReport& report, TJsonWriter& json) {
   json.BreakLine(1);
   json.Key("summary");
   json.BeginObject();
   const std::pair<const char*, size_t> counts[] = {
       {"formFiles", report.FormFiles.size()},
+      {"formFilesRewritten", report.FormFilesRewritten()},
+      {"formFilesLeftAsTheyWere", report.FormFiles.size() - report.FormFilesRewritten()},
       {"bindingsCollected", report.BindingsCollected},
       {"langFilesConverted", report.LangFilesConverted()},
       {"langFilesGivenBindings", report.LangFilesGivenBindings()},
+      {"langFilesLeftAlone", report.FilesLeftAlone()},
       {"filesLeftAlone", report.FilesLeftAlone()},
       {"warnings", report.Warnings.WarningCount()},
       {"hints", report.Warnings.HintCount()},
@@ -119,16 +141,37 @@ void SummaryJson(const TRunReport& report, TJsonWriter& json) {
 
 }  // namespace
 
-std::string RunReportJson(const TRunReport& report, bool dryRun, uint32_t codePage) {
+std::string RunReportJson(const TRunReport& report, bool dryRun, uint32_t codePage,
+                          const std::vector<TRunFault>& errors) {
   TJsonWriter json;
   json.BeginObject();
+  json.NumberMember("version", kJsonFormatVersion);
   json.BoolMember("dryRun", dryRun);
   FormFilesJson(report, codePage, json);
   LangFilesJson(report, codePage, json);
   BackupsJson(report, codePage, json);
   TemporariesJson(report, codePage, json);
   WarningsJson(report, codePage, json);
+  ErrorsJson(errors, codePage, json);
   SummaryJson(report, json);
+  json.EndObject();
+  return json.Take() + "\n";
+}
+
+std::string FailureJson(const std::vector<TRunFault>& errors, size_t more, const std::string& message, bool dryRun,
+                        uint32_t codePage) {
+  TJsonWriter json;
+  json.BeginObject();
+  json.NumberMember("version", kJsonFormatVersion);
+  json.BoolMember("dryRun", dryRun);
+  ErrorsJson(errors, codePage, json);
+  json.BreakLine(1);
+  json.Key("summary");
+  json.BeginObject();
+  json.NumberMember("errors", static_cast<int64_t>(errors.size() + more));
+  json.NumberMember("errorsNotListed", static_cast<int64_t>(more));
+  json.StringMember("message", FileNameAsUtf8(message, codePage));
+  json.EndObject();
   json.EndObject();
   return json.Take() + "\n";
 }

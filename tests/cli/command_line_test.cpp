@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "cli/lang_dump.h"
+#include "cli/progress_line.h"
 #include "formstream/form_stream.h"
+#include "json_reader.h"
+#include "run/run_faults.h"
 #include "winlocale/code_page.h"
 #include "base/errors.h"
 #include "test_support.h"
@@ -21,25 +24,38 @@ std::string Joined(const std::vector<std::string>& dirs) {
   return text;
 }
 
-// Stands in for the run: records how it was called and answers with a fixed
-// report, or raises.
+// Stands in for the run: records how it was called, shows the files of its
+// report to the observer, and answers with the report, or raises.
 class TStandInRun : public TRunner {
  public:
   TRunReport Check(const std::vector<std::string>& sourceDirs, const std::string& langDir) override {
     Calls.push_back("check " + Joined(sourceDirs) + langDir + (Recursive() ? " (recursive)" : ""));
+    Show(FCheckObserver);
     return Answer();
   }
-  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir, TRunObserver*) override {
+  TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
+                 TRunObserver* observer) override {
     Calls.push_back("run " + Joined(sourceDirs) + langDir + (Recursive() ? " (recursive)" : ""));
+    Show(observer);
     return Answer();
   }
 
   std::vector<std::string> Calls;
   std::string Failure;
+  std::vector<TRunFault> Faults;  // raised as ERunFaults, with More
+  size_t More = 0;
   TRunReport Report;
 
  private:
+  void Show(TRunObserver* observer) const {
+    if (!observer) return;
+    const size_t count = Report.FormFiles.size() + Report.LangFiles.size();
+    for (size_t i = 0; i < Report.FormFiles.size(); ++i) observer->FileBegun(i, count, Report.FormFiles[i].FileName);
+    for (size_t i = 0; i < Report.LangFiles.size(); ++i)
+      observer->FileBegun(Report.FormFiles.size() + i, count, Report.LangFiles[i].FileName);
+  }
   TRunReport Answer() const {
+    if (!Faults.empty()) throw ERunFaults(Faults, More);
     if (!Failure.empty()) throw Exception(Failure);
     if (Strict() && Report.Warnings.WarningCount() > 0)
       throw EWarningsFound(std::make_shared<const TRunReport>(Report));
@@ -62,11 +78,12 @@ struct TResult {
   std::string Err;
 };
 
-// Runs Args with Input as standard input.
-TResult Invoke(TStandInRun& run, const std::vector<std::string>& args, const std::string& input = "") {
+// Runs Args with Input as standard input, standard error as ErrStream says.
+TResult Invoke(TStandInRun& run, const std::vector<std::string>& args, const std::string& input = "",
+               const TErrorStream& errStream = {}) {
   std::istringstream in(input);
   std::ostringstream out, err;
-  const int status = RunCommandLine(args, run, in, out, err);
+  const int status = RunCommandLine(args, run, in, out, err, errStream);
   return {status, out.str(), err.str()};
 }
 
@@ -82,8 +99,8 @@ TEST(CommandLineTest, RunPrintsALinePerFileAndTheSummary) {
             "form file src/One.dfm: 1 binding\n"
             "language file lng/English.lng: converted\n"
             "language file lng/New.lng: left alone (lng/New.lng is already in the 2.00 layout)\n"
-            "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
-            "1 file left alone\n");
+            "Converting complete: 3 form files read (2 rewritten, 1 left as it was), 4 bindings collected, 1 "
+            "language file converted, 1 language file left alone\n");
   EXPECT_EQ(result.Err, "");
 }
 
@@ -116,8 +133,8 @@ TEST(CommandLineTest, WarningsAndStrict) {
             "language file lng/English.lng: converted\n"
             "language file lng/New.lng: left alone (lng/New.lng is already in the 2.00 layout)\n" +
                 warning +
-                "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
-                "1 file left alone, 1 warning\n");
+                "Converting complete: 3 form files read (2 rewritten, 1 left as it was), 4 bindings collected, 1 "
+                "language file converted, 1 language file left alone, 1 warning\n");
   EXPECT_FALSE(run.Strict());
 
   for (const char* dry : {"", "-n"}) {
@@ -130,8 +147,9 @@ TEST(CommandLineTest, WarningsAndStrict) {
     EXPECT_EQ(result.Status, kExitRunFailed) << dry;
     EXPECT_NE(result.Out.find("language file lng/English.lng: to be converted\n"), std::string::npos) << result.Out;
     EXPECT_TRUE(result.Out.ends_with(warning +
-                                     "Dry run, nothing written: 3 form files read, 4 bindings collected, 1 language "
-                                     "file to convert, 1 file to leave alone, 1 warning\n"))
+                                     "Dry run, nothing written: 3 form files read (2 to rewrite, 1 to leave as it "
+                                     "is), 4 bindings collected, 1 language file to convert, 1 language file to "
+                                     "leave alone, 1 warning\n"))
         << result.Out;
     EXPECT_EQ(result.Err, "orvconv: 1 warning found, which --strict makes faults: nothing was written.\n");
   }
@@ -198,8 +216,8 @@ TEST(CommandLineTest, DryRunChecksAlone) {
   EXPECT_EQ(run.Calls, std::vector<std::string>{"check src lng"});
   EXPECT_NE(result.Out.find("language file lng/English.lng: to be converted\n"), std::string::npos);
   EXPECT_NE(result.Out.find("language file lng/New.lng: to be left alone ("), std::string::npos);
-  EXPECT_NE(result.Out.find("Dry run, nothing written: 3 form files read, 4 bindings collected, 1 language file "
-                            "to convert, 1 file to leave alone\n"),
+  EXPECT_NE(result.Out.find("Dry run, nothing written: 3 form files read (2 to rewrite, 1 to leave as it is), 4 "
+                            "bindings collected, 1 language file to convert, 1 language file to leave alone\n"),
             std::string::npos);
 }
 
@@ -471,24 +489,219 @@ TEST(CommandLineTest, OptionSyntax) {
   }
 }
 
-TEST(CommandLineTest, QuietPrintsTheSummaryAlone) {
+// -q prints errors only, as GNU's and rsync's do: a run that succeeds
+// prints nothing, with warnings or without; --json is printed whole.
+TEST(CommandLineTest, QuietPrintsErrorsAlone) {
   for (const char* quiet : {"-q", "--quiet", "--qu"}) {
-    TStandInRun run;
-    run.Report = SampleReport();
-    run.Report.Backups = {{"src/Form1.dfm", "bak/Form1.dfm", true}};
-    const TResult result = Invoke(run, {"--source", "src", "--lang", "lng", quiet});
-    EXPECT_EQ(result.Status, kExitSuccess) << quiet;
-    EXPECT_EQ(result.Out,
-              "Converting complete: 3 form files read, 4 bindings collected, 1 language file converted, "
-              "1 file left alone\n")
-        << quiet;
+    for (const bool dryRun : {false, true}) {
+      TStandInRun run;
+      run.Report = ReportWithAWarning();
+      run.Report.Backups = {{"src/Form1.dfm", "bak/Form1.dfm", true}};
+      std::vector<std::string> args = {"--source", "src", "--lang", "lng", quiet};
+      if (dryRun) args.push_back("-n");
+      const TResult result = Invoke(run, args);
+      EXPECT_EQ(result.Status, kExitSuccess) << quiet;
+      EXPECT_EQ(result.Out, "") << quiet;
+      EXPECT_EQ(result.Err, "") << quiet;
+    }
   }
+  TStandInRun json;
+  json.Report = SampleReport();
+  EXPECT_NE(Invoke(json, {"-q", "--json", "--source", "src", "--lang", "lng"}).Out.find("\"formFiles\""),
+            std::string::npos);
+  // A strict run prints no report, only why it failed.
+  TStandInRun strict;
+  strict.Report = ReportWithAWarning();
+  const TResult failed = Invoke(strict, {"-q", "--strict", "--source", "src", "--lang", "lng"});
+  EXPECT_EQ(failed.Status, kExitRunFailed);
+  EXPECT_EQ(failed.Out, "");
+  EXPECT_EQ(failed.Err, "orvconv: 1 warning found, which --strict makes faults: nothing was written.\n");
   // Errors still show.
   TStandInRun failing;
   failing.Failure = "Cannot create file l/Old.lng";
   const TResult result = Invoke(failing, {"-q", "--source", "s", "--lang", "l"});
   EXPECT_EQ(result.Status, kExitRunFailed);
   EXPECT_EQ(result.Err, "orvconv: Cannot create file l/Old.lng.\n");
+}
+
+// The faults of a check: two of several kinds, one alone, and more than
+// are listed.
+std::vector<TRunFault> SampleFaults(size_t count) {
+  std::vector<TRunFault> faults = {
+      {"src/A.dfm", 0, 0, "src/A.dfm: Invalid stream format: unknown value type 99 at offset 24"},
+      {"src/B.dfm", 3, 7, "src/B.dfm:3:7: Syntax error: a property name expected"},
+  };
+  for (size_t i = faults.size(); i < count; ++i)
+    faults.push_back(
+        {"lng/L" + std::to_string(i) + ".lng", 0, 0, "Cannot create file lng/L" + std::to_string(i) + ".lng"});
+  faults.resize(count);
+  return faults;
+}
+
+// A run whose check found faults says every one of them on a line of its
+// own, each naming its file (with line and column in a form saved as
+// text), those past the first hundred counted, then how many there are;
+// a single fault reads as any failure. Nothing goes to standard output.
+TEST(CommandLineTest, EveryFaultOnALineOfItsOwnThenTheCount) {
+  std::string hundredLines;
+  for (const TRunFault& fault : SampleFaults(kFaultsListed)) hundredLines += "orvconv: " + fault.Message + ".\n";
+  struct Case {
+    const char* name;
+    size_t listed;
+    size_t more;
+    std::string err;
+  } cases[] = {
+      {"one", 1, 0, "orvconv: src/A.dfm: Invalid stream format: unknown value type 99 at offset 24.\n"},
+      {"two", 2, 0,
+       "orvconv: src/A.dfm: Invalid stream format: unknown value type 99 at offset 24.\n"
+       "orvconv: src/B.dfm:3:7: Syntax error: a property name expected.\n"
+       "orvconv: The check found 2 faults; nothing was written.\n"},
+      {"more than are listed", kFaultsListed, 5,
+       hundredLines + "orvconv: and 5 more, not listed\norvconv: The check found 105 faults; nothing was written.\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dryRun : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? ", dry run" : ", run"));
+      TStandInRun run;
+      run.Faults = SampleFaults(c.listed);
+      run.More = c.more;
+      std::vector<std::string> args = {"--source", "src", "--lang", "lng"};
+      if (dryRun) args.push_back("-n");
+      const TResult result = Invoke(run, args);
+      EXPECT_EQ(result.Status, kExitRunFailed);
+      EXPECT_EQ(result.Out, "");
+      EXPECT_EQ(result.Err, c.err);
+    }
+  }
+}
+
+// With --json a failing run prints its faults for scripts: each with its
+// file, its line and column where known, and its message, then the count;
+// every object printed carries the version of the JSON.
+TEST(CommandLineTest, JsonOfAFailureListsEveryFault) {
+  using test::ParseJson;
+  TStandInRun run;
+  run.Faults = SampleFaults(kFaultsListed);
+  run.More = 3;
+  TResult result = Invoke(run, {"--json", "-n", "--source", "src", "--lang", "lng"});
+  EXPECT_EQ(result.Status, kExitRunFailed);
+  const test::TJsonValue failure = ParseJson(result.Out);
+  EXPECT_EQ(failure["version"].Number, 1);
+  EXPECT_TRUE(failure["dryRun"].Bool);
+  const test::TJsonValue& errors = failure["errors"];
+  ASSERT_EQ(errors.Size(), kFaultsListed);
+  EXPECT_EQ(errors[0]["file"].String, "src/A.dfm");
+  EXPECT_FALSE(errors[0].Has("line"));
+  EXPECT_EQ(errors[0]["message"].String, "src/A.dfm: Invalid stream format: unknown value type 99 at offset 24");
+  EXPECT_EQ(errors[1]["file"].String, "src/B.dfm");
+  EXPECT_EQ(errors[1]["line"].Number, 3);
+  EXPECT_EQ(errors[1]["column"].Number, 7);
+  EXPECT_EQ(failure["summary"]["errors"].Number, 103);
+  EXPECT_EQ(failure["summary"]["errorsNotListed"].Number, 3);
+  EXPECT_EQ(failure["summary"]["message"].String, "The check found 103 faults; nothing was written");
+  EXPECT_TRUE(result.Err.ends_with("orvconv: The check found 103 faults; nothing was written.\n")) << result.Err;
+
+  // A failure that is not the check's: one error, without a file.
+  TStandInRun failing;
+  failing.Failure = "not enough memory for the run; nothing was written";
+  result = Invoke(failing, {"--json", "--source", "src", "--lang", "lng"});
+  const test::TJsonValue single = ParseJson(result.Out);
+  EXPECT_EQ(single["version"].Number, 1);
+  ASSERT_EQ(single["errors"].Size(), 1u);
+  EXPECT_FALSE(single["errors"][0].Has("file"));
+  EXPECT_EQ(single["summary"]["errors"].Number, 1);
+
+  // A run that --strict failed: the report, with the error that says so.
+  TStandInRun strict;
+  strict.Report = ReportWithAWarning();
+  result = Invoke(strict, {"--json", "--strict", "--source", "src", "--lang", "lng"});
+  EXPECT_EQ(result.Status, kExitRunFailed);
+  const test::TJsonValue report = ParseJson(result.Out);
+  EXPECT_EQ(report["version"].Number, 1);
+  ASSERT_EQ(report["errors"].Size(), 1u);
+  EXPECT_EQ(report["errors"][0]["message"].String, "1 warning found, which --strict makes faults: nothing was written");
+  EXPECT_EQ(report["summary"]["warnings"].Number, 1);
+}
+
+// On a terminal a run shows how far it is on standard error, and erases
+// the line before the report; not when standard error is no terminal, nor
+// with -q.
+TEST(CommandLineTest, ProgressOnATerminalAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    bool terminal;
+    bool shown;
+  } cases[] = {
+      {"run on a terminal", {}, true, true},          {"dry run on a terminal", {"-n"}, true, true},
+      {"json on a terminal", {"--json"}, true, true}, {"quiet on a terminal", {"-q"}, true, false},
+      {"run into a pipe", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStandInRun run;
+    run.Report = SampleReport();
+    std::vector<std::string> args = {"--source", "src", "--lang", "lng"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const TResult result = Invoke(run, args, "", TErrorStream{c.terminal, 60});
+    EXPECT_EQ(result.Status, kExitSuccess);
+    // The first file is shown at once; the line is erased at the end.
+    if (c.shown) {
+      EXPECT_TRUE(result.Err.starts_with("\rfile 1 of 5: src/Form1.dfm")) << result.Err;
+      EXPECT_TRUE(result.Err.ends_with("\r\033[K")) << result.Err;
+    } else {
+      EXPECT_EQ(result.Err, "");
+    }
+    EXPECT_EQ(result.Out.find('\r'), std::string::npos);
+  }
+  // A failure is said after the line is erased.
+  TStandInRun failing;
+  failing.Report = SampleReport();
+  failing.Faults = SampleFaults(1);
+  const TResult failed = Invoke(failing, {"--source", "src", "--lang", "lng"}, "", TErrorStream{true, 60});
+  EXPECT_TRUE(failed.Err.starts_with("\rfile 1 of 5: src/Form1.dfm")) << failed.Err;
+  EXPECT_TRUE(failed.Err.ends_with("\r\033[Korvconv: " + failing.Faults[0].Message + ".\n")) << failed.Err;
+}
+
+// The line is shown at most ten times a second, each over the one before,
+// and fits the terminal: a name too long loses its beginning.
+TEST(CommandLineTest, ProgressLinePaceAndWidth) {
+  using namespace std::chrono_literals;
+  TProgressLine::TClock::time_point now{};
+  std::ostringstream err;
+  {
+    TProgressLine line(err, 80, [&] { return now; });
+    line.FileBegun(0, 3, "src/A.dfm");
+    now += 50ms;
+    line.FileBegun(1, 3, "src/B.dfm");  // too soon
+    now += 60ms;
+    line.FileBegun(2, 3, "lng/C\033.lng");
+  }
+  EXPECT_EQ(err.str(), "\rfile 1 of 3: src/A.dfm\r\033[Kfile 3 of 3: lng/C\\033.lng\r\033[K");
+
+  const struct {
+    const char* name;
+    std::string fileName;
+    size_t columns;
+    std::string text;
+  } cases[] = {
+      {"fits", "src/A.dfm", 30, "file 2 of 9: src/A.dfm"},
+      {"fits exactly", "src/A.dfm", 23, "file 2 of 9: src/A.dfm"},
+      {"too long", "src/Dialogs/Main.dfm", 25, "file 2 of 9: ...Main.dfm"},
+      {"UTF-8 cut between characters", "src/\xc3\xa9\xc3\xa9.dfm", 22, "file 2 of 9: ...\xc3\xa9.dfm"},
+      {"no room for a name", "src/A.dfm", 10, "file 2 of"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressText(1, 9, c.fileName, c.columns), c.text) << c.name;
+}
+
+// "/?" alone asks for the help, as Windows users ask for it.
+TEST(CommandLineTest, SlashQuestionMarkGivesTheHelp) {
+  TStandInRun run;
+  const TResult help = Invoke(run, {"--help"});
+  const TResult asked = Invoke(run, {"/?"});
+  EXPECT_EQ(asked.Status, kExitSuccess);
+  EXPECT_EQ(asked.Out, help.Out);
+  EXPECT_TRUE(run.Calls.empty());
 }
 
 // A directory may be named like an option: after --source it is a value.

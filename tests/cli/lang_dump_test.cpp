@@ -109,13 +109,13 @@ TEST(LangDumpTest, OldLayoutBothForms) {
             "  10 at 0: \"Hello\"\n"
             "  5 at 6: \"World\"\n");
   EXPECT_EQ(Dump("Example.lng", TDumpFormat::Json),
-            "{\"file\": \"Example.lng\", \"layout\": \"old\", \"codePage\": 1252,\n"
+            "{\"version\": 1, \"file\": \"Example.lng\", \"layout\": \"old\", \"codePage\": 1252,\n"
             " \"oldTextSize\": 12,\n"
             " \"identifiers\": [\n"
             "  {\"ident\": 10, \"offset\": 0, \"text\": \"Hello\"},\n"
             "  {\"ident\": 5, \"offset\": 6, \"text\": \"World\"}]}\n");
   EXPECT_EQ(Dump("Empty.lng", TDumpFormat::Json),
-            "{\"file\": \"Empty.lng\", \"layout\": \"old\", \"codePage\": 1252,\n"
+            "{\"version\": 1, \"file\": \"Empty.lng\", \"layout\": \"old\", \"codePage\": 1252,\n"
             " \"oldTextSize\": 0,\n"
             " \"identifiers\": []}\n");
 }
@@ -195,7 +195,7 @@ TEST(LangDumpTest, JsonFileNamesIdentifyTheirFile) {
   struct Case {
     const char* Name;
     std::string FileName;
-    std::string Bytes;    // where names are bytes
+    std::string Bytes;     // where names are bytes
     std::string CodePage;  // where names are code page text (1252)
   } cases[] = {
       {"ASCII", "src/Form1.dfm", "\"src/Form1.dfm\"", "\"src/Form1.dfm\""},

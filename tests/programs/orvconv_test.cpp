@@ -54,21 +54,22 @@ TEST(OrvconvTest, ConvertsAProjectAndReportsEachFile) {
   // The fixture's identifiers lie beyond those Example.lng has texts for.
   const std::string form = project.Source() + "/Form1.dfm: Form1.";
   const std::string noText = " has no text in " + project.Lang() + "/Example.lng\n";
-  EXPECT_EQ(dry.Out, "form file " + project.Source() + "/Form1.dfm: 5 bindings\n" + "language file " + project.Lang() +
-                         "/Example.lng: to be converted\n" + "Identifier without text: 5 warnings\n" + "  " + form +
-                         "zLangHolder13.Text: identifier 23" + noText + "  " + form +
-                         "zLangHolder13.Caption: identifier 26" + noText + "  " + form +
-                         "zLangHolder13.Title.Caption: identifier 29" + noText + "  " + form +
-                         "zLangHolder13.Items.Strings: identifier 32" + noText + "  " + form +
-                         "Text: identifier 32" + noText +
-                         "Dry run, nothing written: 1 form file read, 5 bindings collected, 1 language file to "
-                         "convert, 0 files to leave alone, 5 warnings\n");
+  EXPECT_EQ(dry.Out,
+            "form file " + project.Source() + "/Form1.dfm: 5 bindings\n" + "language file " + project.Lang() +
+                "/Example.lng: to be converted\n" + "Identifier without text: 5 warnings\n" + "  " + form +
+                "zLangHolder13.Text: identifier 23" + noText + "  " + form + "zLangHolder13.Caption: identifier 26" +
+                noText + "  " + form + "zLangHolder13.Title.Caption: identifier 29" + noText + "  " + form +
+                "zLangHolder13.Items.Strings: identifier 32" + noText + "  " + form + "Text: identifier 32" + noText +
+                "Dry run, nothing written: 1 form file read (1 to rewrite, 0 to leave as they are), 5 "
+                "bindings collected, 1 language file to convert, 0 language files to leave alone, 5 "
+                "warnings\n");
   EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.dfm")));
 
   TOutcome run = RunOrvconv(args);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
-  EXPECT_NE(run.Out.find("Converting complete: 1 form file read, 5 bindings collected, 1 language file converted"),
+  EXPECT_NE(run.Out.find("Converting complete: 1 form file read (1 rewritten, 0 left as they were), 5 bindings "
+                         "collected, 1 language file converted"),
             std::string::npos)
       << run.Out;
   EXPECT_TRUE(ReadBytes(project / "src/Form1.dfm") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
@@ -329,7 +330,9 @@ TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
     const TOutcome outcome = RunOrvconv(args);
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
     const test::TJsonValue report = test::ParseJson(outcome.Out);
+    EXPECT_EQ(report["version"].Number, 1);
     EXPECT_TRUE(report["dryRun"].Kind == TKind::Bool && report["dryRun"].Bool == dry);
+    EXPECT_TRUE(report["errors"].Kind == TKind::Array && report["errors"].Size() == 0);
 
     const test::TJsonValue& forms = report["formFiles"];
     ASSERT_EQ(forms.Size(), 2u);
@@ -379,15 +382,19 @@ TEST(OrvconvTest, JsonOfARunADryRunAndADump) {
     }
     const test::TJsonValue& summary = report["summary"];
     EXPECT_EQ(summary["formFiles"].Number, 2);
+    EXPECT_EQ(summary["formFilesRewritten"].Number, 1);
+    EXPECT_EQ(summary["formFilesLeftAsTheyWere"].Number, 1);
     EXPECT_EQ(summary["bindingsCollected"].Number, 5);
     EXPECT_EQ(summary["langFilesConverted"].Number, 1);
     EXPECT_EQ(summary["langFilesGivenBindings"].Number, 1);
+    EXPECT_EQ(summary["langFilesLeftAlone"].Number, 1);
     EXPECT_EQ(summary["filesLeftAlone"].Number, 1);
   }
 
   const TOutcome dump = RunOrvconv({"dump", "--json", project.Lang() + "/Example.lng"});
   ASSERT_EQ(dump.Status, 0) << dump.Err;
   const test::TJsonValue file = test::ParseJson(dump.Out);
+  EXPECT_EQ(file["version"].Number, 1);
   EXPECT_EQ(file["file"].String, project.Lang() + "/Example.lng");
   EXPECT_EQ(file["layout"].String, "2.00");
   TBindingList arrived;
@@ -446,7 +453,7 @@ TEST(OrvconvTest, ABackupDirectoryInsideTheSourceTreeIsNoSource) {
   project.AddForm("forms/Form1.dfm", "Form1.dfm");
   project.AddLang("lang/Example.lng", "Example.lng");
   const std::string backup = project.Source() + "/backup";
-  const std::vector<std::string> args = {"-r", "--source", project.Source(), "--lang", project.Lang(),
+  const std::vector<std::string> args = {"-r",           "--source", project.Source(), "--lang", project.Lang(),
                                          "--backup-dir", backup};
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));

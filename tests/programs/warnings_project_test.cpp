@@ -55,12 +55,11 @@ TEST(WarningsProjectTest, DryRunAndRunPrintThePlantedFaults) {
   EXPECT_TRUE(dry.Out.ends_with(counts)) << dry.Out;
   EXPECT_EQ(Snapshot(project.Root()), before);
 
-  // -q: the summary alone, which still counts them.
+  // -q: errors alone, and warnings are none.
   const TOutcome quiet = RunOrvconv(Args(project, {"--dry-run", "-q"}));
-  EXPECT_EQ(quiet.Out,
-            "Dry run, nothing written: 7 form files read, 26 bindings collected, 2 language files to convert, 1 "
-            "language file to give bindings, 0 files to leave alone" +
-                counts);
+  EXPECT_EQ(quiet.Status, 0);
+  EXPECT_EQ(quiet.Out, "");
+  EXPECT_EQ(quiet.Err, "");
 
   // The run writes, and says the same.
   const TOutcome run = RunOrvconv(Args(project, {}));
@@ -116,7 +115,8 @@ TEST(WarningsProjectTest, StrictFailsAndWritesNothing) {
     EXPECT_EQ(strict.Status, 1);
     EXPECT_EQ(strict.Err, "orvconv: 9 warnings found, which --strict makes faults: nothing was written.\n");
     EXPECT_EQ(WarningBlock(strict.Out), project.WarningLines()) << strict.Out;
-    EXPECT_TRUE(strict.Out.ends_with("1 language file to give bindings, 0 files to leave alone, 9 warnings, 5 hints\n"))
+    EXPECT_TRUE(strict.Out.ends_with(
+        "1 language file to give bindings, 0 language files to leave alone, 9 warnings, 5 hints\n"))
         << strict.Out;
     EXPECT_EQ(Snapshot(project.Root()), before);
   }

@@ -4,6 +4,7 @@
 // shell, with what it printed and its exit status. POSIX only: the Windows
 // build runs orvconv.exe under Wine from ctest (cmake/orvconv-wine-test.cmake).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,12 @@ struct TStreams {
 // before the command as the shell's variable settings ("LANG=de_DE.UTF-8").
 // What it prints is caught in a scratch directory of its own.
 TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env = "", const TStreams& streams = {});
+
+// Runs orvconv with Args with its standard error on a terminal: a
+// pseudo-terminal that script(1) makes and records. Err is what the
+// terminal was given; standard output goes
+// to a file, Out. The status is script's. Nothing when script(1) cannot be
+// run here.
+std::optional<TOutcome> RunOrvconvOnTerminal(const std::vector<std::string>& args);
 
 }  // namespace orv::test

@@ -54,4 +54,24 @@ TOutcome RunOrvconv(const std::vector<std::string>& args, const std::string& env
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, AsString(ReadBytes(capture / "err"))};
 }
 
+std::optional<TOutcome> RunOrvconvOnTerminal(const std::vector<std::string>& args) {
+  if (std::system("script -qfc true /dev/null >/dev/null 2>&1") != 0) return std::nullopt;
+  const TTempDir capture;
+  // Quoted twice: once for the shell that script starts, once for this one.
+  std::string inner = "'" + ProgramForEveryUser() + "'";
+  for (const std::string& arg : args) inner += " '" + arg + "'";
+  inner += " >'" + (capture / "out") + "'";
+  std::string quoted;
+  for (const char c : inner) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  const std::string command =
+      "script -qfec '" + quoted + "' '" + (capture / "terminal") + "' >/dev/null 2>&1 </dev/null";
+  const int status = std::system(command.c_str());
+  std::string terminal = AsString(ReadBytes(capture / "terminal"));
+  // What the program wrote, between script's own lines on what it started
+  // and how it ended, where it writes them.
+  if (terminal.starts_with("Script started")) terminal.erase(0, terminal.find('\n') + 1);
+  if (const size_t end = terminal.rfind("\nScript done"); end != std::string::npos) terminal.erase(end);
+  return TOutcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, AsString(ReadBytes(capture / "out")), terminal};
+}
+
 }  // namespace orv::test
