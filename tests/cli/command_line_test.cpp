@@ -9,6 +9,7 @@
 #include "cli/progress_line.h"
 #include "formstream/form_stream.h"
 #include "json_reader.h"
+#include "os/console.h"
 #include "run/run_faults.h"
 #include "winlocale/code_page.h"
 #include "base/errors.h"
@@ -623,6 +624,19 @@ TEST(CommandLineTest, JsonOfAFailureListsEveryFault) {
   EXPECT_EQ(report["summary"]["warnings"].Number, 1);
 }
 
+// Whether Err ends with the erasing of a line of the sample report's files,
+// followed by After: the line shown last depends on the pace of the run.
+bool EndsErased(const std::string& err, const std::string& after = "") {
+  const TRunReport report = SampleReport();
+  const size_t count = report.FormFiles.size() + report.LangFiles.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = i < report.FormFiles.size() ? report.FormFiles[i].FileName
+                                                          : report.LangFiles[i - report.FormFiles.size()].FileName;
+    if (err.ends_with(EraseLineText(ProgressText(i, count, name, 60).size()) + after)) return true;
+  }
+  return false;
+}
+
 // On a terminal a run shows how far it is on standard error, and erases
 // the line before the report; not when standard error is no terminal, nor
 // with -q.
@@ -648,7 +662,7 @@ TEST(CommandLineTest, ProgressOnATerminalAlone) {
     // The first file is shown at once; the line is erased at the end.
     if (c.shown) {
       EXPECT_TRUE(result.Err.starts_with("\rfile 1 of 5: src/Form1.dfm")) << result.Err;
-      EXPECT_TRUE(result.Err.ends_with("\r\033[K")) << result.Err;
+      EXPECT_TRUE(EndsErased(result.Err)) << result.Err;
     } else {
       EXPECT_EQ(result.Err, "");
     }
@@ -660,7 +674,7 @@ TEST(CommandLineTest, ProgressOnATerminalAlone) {
   failing.Faults = SampleFaults(1);
   const TResult failed = Invoke(failing, {"--source", "src", "--lang", "lng"}, "", TErrorStream{true, 60});
   EXPECT_TRUE(failed.Err.starts_with("\rfile 1 of 5: src/Form1.dfm")) << failed.Err;
-  EXPECT_TRUE(failed.Err.ends_with("\r\033[Korvconv: " + failing.Faults[0].Message + ".\n")) << failed.Err;
+  EXPECT_TRUE(EndsErased(failed.Err, "orvconv: " + failing.Faults[0].Message + ".\n")) << failed.Err;
 }
 
 // The line is shown at most ten times a second, each over the one before,
@@ -677,7 +691,10 @@ TEST(CommandLineTest, ProgressLinePaceAndWidth) {
     now += 60ms;
     line.FileBegun(2, 3, "lng/C\033.lng");
   }
-  EXPECT_EQ(err.str(), "\rfile 1 of 3: src/A.dfm\r\033[Kfile 3 of 3: lng/C\\033.lng\r\033[K");
+  // Erased the terminal's way: "\r" and the erase-line sequence, or on a
+  // Windows console blanks over the line.
+  EXPECT_EQ(err.str(),
+            "\rfile 1 of 3: src/A.dfm" + EraseLineText(22) + "file 3 of 3: lng/C\\033.lng" + EraseLineText(26));
 
   const struct {
     const char* name;

@@ -32,15 +32,21 @@ TEST(ConsoleWin32Test, TextBecomesTheCharactersItStandsFor) {
 // buffer, the line holds the name's own characters, though the console's
 // code page (437, as a rule) has no "ê" where 1252 has it.
 TEST(ConsoleWin32Test, ANameShowsAsItIsOnAConsole) {
-  if (::GetConsoleWindow() == nullptr && !::AllocConsole()) GTEST_SKIP() << "no console can be had here";
-  const HANDLE console = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  // The console of the process, or a new one where it has none.
+  const auto openConsole = [] {
+    return ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  };
+  HANDLE console = openConsole();
+  if (console == INVALID_HANDLE_VALUE && ::AllocConsole()) console = openConsole();
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (console == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(console, &info)) {
+    if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+    GTEST_SKIP() << "no console with a screen buffer can be had here";
+  }
   const HANDLE former = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ::SetStdHandle(STD_OUTPUT_HANDLE, console);
   ::SetConsoleOutputCP(437);
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(::GetConsoleScreenBufferInfo(console, &info));
   const COORD start{0, info.dwCursorPosition.Y};
   {
     std::ostringstream unused;

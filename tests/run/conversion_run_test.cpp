@@ -179,9 +179,9 @@ TEST(ConversionRunTest, ShowsTheFormsInOrder) {
     ADD_FAILURE() << "no error";
   } catch (const ERunFaults& e) {
     ASSERT_EQ(e.Faults().size(), 2u);
-    EXPECT_EQ(e.Faults()[0].FileName, damaged.Source() + "/Zy.dfm");
+    EXPECT_EQ(e.Faults()[0].FileName, damaged.Source() + kPathDelim + "Zy.dfm");
     EXPECT_NE(e.Faults()[0].Message.find("Zy.dfm: "), std::string::npos) << e.Faults()[0].Message;
-    EXPECT_EQ(e.Faults()[1].FileName, damaged.Source() + "/Zz.dfm");
+    EXPECT_EQ(e.Faults()[1].FileName, damaged.Source() + kPathDelim + "Zz.dfm");
     EXPECT_EQ(e.Message(), "The check found 2 faults; nothing was written");
   }
   ASSERT_FALSE(stopped.Calls.empty());
