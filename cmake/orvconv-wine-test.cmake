@@ -122,10 +122,11 @@ expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.dfm")
 expect_same("${WORK}/lang/Locked.lng" "${DATA}/lang/Example.lng")
 
 # A source directory given with a separator at its end: one separator
-# between it and each name.
-run_orvconv(--source "${source}\\" --lang "${lang}" --dry-run)
-string(FIND "${OUT}" "src\\Form1.dfm: " single)
-string(FIND "${OUT}" "src\\\\" doubled)
+# between it and each name. (A "\" before the closing quote would escape
+# it on the command line Wine makes; the os tests cover "src\".)
+run_orvconv(--source "${source}/" --lang "${lang}" --dry-run)
+string(FIND "${OUT}" "src/Form1.dfm: " single)
+string(FIND "${OUT}" "src/\\" doubled)
 if(NOT STATUS EQUAL 0 OR single EQUAL -1 OR NOT doubled EQUAL -1)
   fail("a trailing separator was doubled in the paths")
 endif()
