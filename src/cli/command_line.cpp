@@ -116,40 +116,9 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, TOpti
   return std::nullopt;
 }
 
-// What a file with hard links is told: the replacement is a new file under
-// this name alone.
-std::string HardLinksNote(uint32_t links) {
-  if (links <= 1) return {};
-  return " (a file of " + std::to_string(links) + " hard links: " +
-         (links == 2 ? std::string("the other name keeps") : "the other " + std::to_string(links - 1) + " names keep") +
-         " the old bytes)";
-}
-
 // A line per backup copy and per file.
 void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
-  for (const std::string& name : report.TemporariesRemoved)
-    out << "removed " << ShownText(name) << ", a temporary file of a run that could not finish\n";
-  for (const TBackupCopy& copy : report.Backups) {
-    out << "backup of " << ShownText(copy.FileName) << ": " << ShownText(copy.BackupName);
-    if (!copy.Written) out << " (already there)";
-    out << '\n';
-  }
-  for (const TFormFileReport& form : report.FormFiles) {
-    out << "form file " << ShownText(form.FileName) << ": " << Plural(form.Bindings, "binding", "bindings");
-    if (!form.Changes) out << ", no LangProps property: left as it is";
-    if (form.Changes) out << HardLinksNote(form.Links);
-    out << '\n';
-  }
-  for (const TLangFileReport& lang : report.LangFiles) {
-    out << "language file " << ShownText(lang.FileName) << ": ";
-    if (lang.LeftAlone)
-      out << (dryRun ? "to be left alone (" : "left alone (") << ShownText(lang.Reason) << ")\n";
-    else if (lang.GivenBindings())
-      out << Plural(lang.BindingsAdded, "binding", "bindings") << (dryRun ? " to be added" : " added")
-          << HardLinksNote(lang.Links) << '\n';
-    else
-      out << (dryRun ? "to be converted" : "converted") << HardLinksNote(lang.Links) << '\n';
-  }
+  ForEachFileLine(report, dryRun, 0, [&](const std::string& line) { out << line << '\n'; });
 }
 
 // The warnings and hints, kind by kind, each line naming its file.

@@ -1,5 +1,7 @@
 #include "run/run_report.h"
 
+#include <algorithm>
+
 #include "winlocale/code_page.h"
 #include "base/text.h"
 
@@ -74,6 +76,65 @@ std::string SummaryLine(const TRunReport& report, bool dryRun) {
     line += ", " + Plural(warnings, "warning", "warnings");
   if (const size_t hints = report.Warnings.HintCount(); hints > 0) line += ", " + Plural(hints, "hint", "hints");
   return line;
+}
+
+namespace {
+
+// What a file with hard links is told: the replacement is a new file under
+// this name alone.
+std::string HardLinksNote(uint32_t links) {
+  if (links <= 1) return {};
+  return " (a file of " + std::to_string(links) + " hard links: " +
+         (links == 2 ? std::string("the other name keeps") : "the other " + std::to_string(links - 1) + " names keep") +
+         " the old bytes)";
+}
+
+// Gives Line for each of Items through Text, at most MaxLines of them (0: no
+// limit), then a line that counts the rest as More (singular, plural).
+template <class TItem, class TText>
+void ForEachLineOf(const std::vector<TItem>& items, size_t maxLines, const char* one, const char* many,
+                   const TText& text, const std::function<void(const std::string&)>& line) {
+  const size_t shown = maxLines == 0 ? items.size() : std::min(items.size(), maxLines);
+  for (size_t i = 0; i < shown; ++i) line(text(items[i]));
+  if (shown < items.size()) line("and " + Plural(items.size() - shown, one, many));
+}
+
+}  // namespace
+
+void ForEachFileLine(const TRunReport& report, bool dryRun, size_t maxLines,
+                     const std::function<void(const std::string&)>& line) {
+  ForEachLineOf(
+      report.TemporariesRemoved, maxLines, "more temporary file removed", "more temporary files removed",
+      [](const std::string& name) {
+        return "removed " + ShownText(name) + ", a temporary file of a run that could not finish";
+      },
+      line);
+  ForEachLineOf(
+      report.Backups, maxLines, "more backup copy", "more backup copies",
+      [](const TBackupCopy& copy) {
+        return "backup of " + ShownText(copy.FileName) + ": " + ShownText(copy.BackupName) +
+               (copy.Written ? "" : " (already there)");
+      },
+      line);
+  ForEachLineOf(
+      report.FormFiles, maxLines, "more form file", "more form files",
+      [](const TFormFileReport& form) {
+        return "form file " + ShownText(form.FileName) + ": " + Plural(form.Bindings, "binding", "bindings") +
+               (form.Changes ? HardLinksNote(form.Links) : ", no LangProps property: left as it is");
+      },
+      line);
+  ForEachLineOf(
+      report.LangFiles, maxLines, "more language file", "more language files",
+      [dryRun](const TLangFileReport& lang) {
+        std::string text = "language file " + ShownText(lang.FileName) + ": ";
+        if (lang.LeftAlone) return text + (dryRun ? "to be left alone (" : "left alone (") + ShownText(lang.Reason) + ")";
+        if (lang.GivenBindings()) {
+          return text + Plural(lang.BindingsAdded, "binding", "bindings") + (dryRun ? " to be added" : " added") +
+                 HardLinksNote(lang.Links);
+        }
+        return text + (dryRun ? "to be converted" : "converted") + HardLinksNote(lang.Links);
+      },
+      line);
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,5 +102,17 @@ struct TRunReport {
 // temporary files of an earlier run that were removed. The warnings and
 // hints of the run come last, when there are any (", 3 warnings, 1 hint").
 std::string SummaryLine(const TRunReport& report, bool dryRun);
+
+// The report's line of each file, as the command line prints them and the
+// window shows them: each temporary file of an unfinished run that was
+// removed, each backup copy, then a line per form file and per language
+// file, in the order of the run ("form file src/Main.dfm: 12 bindings",
+// "language file lang/De.lng: converted", with a note of the hard links
+// that keep the old bytes). Names in the run's text, their control
+// characters escaped (ShownText). At most MaxLines lines of each kind (0:
+// no limit), then one that says how many more there are ("and 3 more form
+// files").
+void ForEachFileLine(const TRunReport& report, bool dryRun, size_t maxLines,
+                     const std::function<void(const std::string&)>& line);
 
 }  // namespace orv
