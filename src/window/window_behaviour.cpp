@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <set>
 
 #include "base/text.h"
 #include "os/files.h"
 #include "os/interrupts.h"
+#include "os/paths.h"
+#include "winlocale/code_page.h"
 #include "run/about.h"
 #include "run/error_text.h"
 #include "run/warnings.h"
@@ -36,8 +39,82 @@ std::vector<std::string> WarningsMemoLines(const TRunReport& report) {
   return lines;
 }
 
+std::string MemoTextOf(const std::string& text) {
+  if (kFileNamesAreBytes && IsUtf8(text)) return text;
+  return CodePageToUtf8(text, AnsiCodePage());
+}
+
+std::vector<std::string> ReportMemoLines(const TRunReport& report) {
+  std::vector<std::string> lines;
+  const bool changes = report.LangFilesConverted() > 0 || report.LangFilesGivenBindings() > 0 ||
+                       std::any_of(report.FormFiles.begin(), report.FormFiles.end(),
+                                   [](const TFormFileReport& form) { return form.Changes; });
+  if (!changes) {
+    lines.push_back(report.FormFiles.empty() && report.LangFiles.empty()
+                        ? "Nothing to do: the directories hold no form file and no language file"
+                        : kNothingToDo);
+  }
+  lines.push_back(SummaryLine(report, false));
+  bool first = true;
+  ForEachFileLine(report, false, kFileLinesPerKind, [&](const std::string& line) {
+    if (first) lines.emplace_back();
+    first = false;
+    lines.push_back(MemoTextOf(line));
+  });
+  if (report.Warnings.WarningCount() > 0 || report.Warnings.HintCount() > 0) {
+    lines.emplace_back();
+    for (std::string& line : WarningsMemoLines(report)) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+TRunFailure FailureOf(const std::exception& error) {
+  if (const auto* faults = dynamic_cast<const ERunFaults*>(&error); faults && faults->Count() > 0)
+    return {faults->Faults(), faults->More()};
+  return {{TRunFault{{}, 0, 0, error.what()}}, 0};
+}
+
+std::string FailureHeadline(const TRunFailure& failure) {
+  if (failure.Count() == 1) return ErrorMessageText(failure.Faults.front().Message);
+  std::set<std::string> files;
+  bool everyFileNamed = failure.More == 0;
+  for (const TRunFault& fault : failure.Faults) {
+    if (fault.FileName.empty()) everyFileNamed = false;
+    files.insert(fault.FileName);
+  }
+  if (!everyFileNamed)
+    return "The check found " + Plural(failure.Count(), "fault", "faults") + "; nothing was written";
+  return Plural(files.size(), "file cannot", "files cannot") + " be converted; nothing was written";
+}
+
+std::string FailureBoxText(const TRunFailure& failure) {
+  std::string text = FailureHeadline(failure);
+  if (failure.Count() == 1) return text;
+  text += ".\n";
+  const size_t shown = std::min(failure.Faults.size(), kFaultsInBox);
+  for (size_t i = 0; i < shown; ++i) text += "\n" + ShownText(failure.Faults[i].Message);
+  if (const size_t more = failure.Count() - shown; more > 0) text += "\nand " + std::to_string(more) + " more, listed in the window";
+  return text;
+}
+
+std::vector<std::string> FailureMemoLines(const TRunFailure& failure) {
+  if (failure.Count() == 1) return {"The run failed:", "", MemoTextOf(FailureHeadline(failure))};
+  std::vector<std::string> lines = {MemoTextOf(FailureHeadline(failure)) + ":", ""};
+  for (const TRunFault& fault : failure.Faults) lines.push_back("  " + MemoTextOf(ShownText(fault.Message)));
+  if (failure.More > 0) lines.push_back("  and " + std::to_string(failure.More) + " more");
+  return lines;
+}
+
+std::string ProgressCaption(size_t file, size_t files) {
+  return "file " + std::to_string(file) + " of " + std::to_string(files);
+}
+
 TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height, int gap) {
   return {fileLabel.Right() + gap, fileLabel.Top, width, height};
+}
+
+TWindowRect ProgressLabelPlace(const TWindowRect& lineLabel, int width, int height, int right, int gap) {
+  return {std::max(right - width, lineLabel.Right() + gap), lineLabel.Top, width, height};
 }
 
 TWindowRect KeepOnScreen(const TWindowRect& window, const TWindowRect& workArea) {
@@ -72,11 +149,12 @@ void TWindowBehaviour::btConvertClick() {
   if (FRunning) return;
   FRunning = true;
   FUpdated = false;
-  FFileDue = FLineDue = false;
+  FFileDue = FLineDue = FProgressDue = false;
+  FFiles = FFilesDone = 0;
   FView.EnableInput(false);
   FView.ShowLabel(TProgressLabel::File, true);
   FView.ShowLabel(TProgressLabel::Line, true);
-  std::optional<std::string> error;
+  std::optional<TRunFailure> failure;
   std::optional<TRunReport> report;
   try {
     const std::string sourceDir = FView.BoxText(TDirectoryBox::Source);
@@ -88,31 +166,24 @@ void TWindowBehaviour::btConvertClick() {
     // the program ends as the signal asks.
     FInterrupted = e.Signal();
   } catch (const std::exception& e) {
-    error = ErrorMessageText(e.what());
+    failure = FailureOf(e);
   }
   // The last captions reach the screen; after a failure the labels keep
   // those they had when it came.
   UpdateLabels(true);
-  if (!error && !FInterrupted) {
+  if (report) {
     FView.SetCaption(TProgressLabel::File, TWindowLayout::kCompleteCaption);
     FView.ShowLabel(TProgressLabel::Line, false);
+    if (FProgressShown) FView.ShowLabel(TProgressLabel::Progress, false);
+    FProgressShown = false;
+    FView.ShowMemo(ReportMemoLines(*report), true);
+  } else if (failure) {
+    FView.ShowMemo(FailureMemoLines(*failure), true);
   }
-  ShowWarnings(report ? &*report : nullptr);
   FRunning = false;
   FView.EnableInput(true);
-  if (error) FView.ShowError(kAppTitle, *error);
+  if (failure) FView.ShowError(kAppTitle, FailureBoxText(*failure));
   if (FCloseAsked || FInterrupted) FView.CloseWindow();
-}
-
-void TWindowBehaviour::ShowWarnings(const TRunReport* report) {
-  if (report && (report->Warnings.WarningCount() > 0 || report->Warnings.HintCount() > 0)) {
-    FView.ShowMemo(WarningsMemoLines(*report), true);
-    FMemoShowsWarnings = true;
-  } else if (FMemoShowsWarnings) {
-    FView.ShowMemo(std::vector<std::string>(std::begin(TWindowLayout::kMemoLines), std::end(TWindowLayout::kMemoLines)),
-                   false);
-    FMemoShowsWarnings = false;
-  }
 }
 
 bool TWindowBehaviour::CloseQuery() {
@@ -121,9 +192,18 @@ bool TWindowBehaviour::CloseQuery() {
   return false;
 }
 
+void TWindowBehaviour::FilesFound(size_t formFiles, size_t langFiles) {
+  FFiles = formFiles + langFiles;
+  FFilesDone = 0;
+}
+
 void TWindowBehaviour::FileChanged(const std::string& caption) {
   FFileCaption = ShownText(caption);
   FFileDue = true;
+  if (FFilesDone < FFiles) {
+    ++FFilesDone;
+    FProgressDue = true;
+  }
   UpdateLabels(false);
 }
 
@@ -134,12 +214,17 @@ void TWindowBehaviour::LineChanged(int32_t line) {
 }
 
 void TWindowBehaviour::UpdateLabels(bool now) {
-  if (!FFileDue && !FLineDue) return;
+  if (!FFileDue && !FLineDue && !FProgressDue) return;
   const auto time = FClock();
   if (!now && FUpdated && time - FLastUpdate < FUpdateInterval) return;
   if (FFileDue) FView.SetCaption(TProgressLabel::File, FFileCaption);
   if (FLineDue) FView.SetCaption(TProgressLabel::Line, std::to_string(FLine));
-  FFileDue = FLineDue = false;
+  if (FProgressDue) {
+    FView.SetCaption(TProgressLabel::Progress, ProgressCaption(FFilesDone, FFiles));
+    if (!FProgressShown) FView.ShowLabel(TProgressLabel::Progress, true);
+    FProgressShown = true;
+  }
+  FFileDue = FLineDue = FProgressDue = false;
   FUpdated = true;
   FLastUpdate = time;
   FView.ProcessMessages();

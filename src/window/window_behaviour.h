@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "run/run_faults.h"
 #include "run/run_observer.h"
 #include "run/runner.h"
 
@@ -70,6 +72,10 @@ struct TWindowLayout {
   static constexpr TWindowPart kLbLine{"lbLine", {0, 315, 3, 13}, " "};
   // The file being processed, then the final status; hidden at start.
   static constexpr TWindowPart kLbFile{"lbFile", {84, 315, 42, 13}, "              "};
+  // How far the run is ("file 37 of 412"), on lbFile's line, its right edge
+  // under that of the boxes (see ProgressLabelPlace); hidden until a run
+  // has found its files.
+  static constexpr TWindowPart kLbProgress{"lbProgress", {0, 315, 3, 13}, " "};
   // A text box with a browse button of kBrowseWidth at its right end.
   static constexpr TWindowPart kDeSourceDir{"deSourceDir", {2, 226, 289, 21}, ""};
   static constexpr TWindowPart kDeLangDir{"deLangDir", {2, 274, 289, 21}, ""};
@@ -80,6 +86,8 @@ struct TWindowLayout {
 
   static constexpr int kBrowseWidth = 21;
   static constexpr int kLineGap = 6;
+  // Where the progress label's right edge stands: under that of the boxes.
+  static constexpr int kProgressRight = 291;
 
   // The instructions, line by line, as the pack's users have always read them.
   static constexpr int kMemoLineCount = 15;
@@ -122,10 +130,64 @@ std::string MemoText(const char* separator);
 std::vector<std::string> WarningsMemoLines(const TRunReport& report);
 inline constexpr size_t kWarningLinesPerKind = 100;
 
+// What the memo shows after a run that went through, in UTF-8: the
+// summary line of the command line ("Converting complete: ..."), preceded
+// by "Nothing to do: every file is converted already" when the run changed
+// no file; the command line's line of each file (at most kFileLinesPerKind
+// of each kind); then the warnings and hints (WarningsMemoLines), when
+// there are any. A blank line between the parts.
+std::vector<std::string> ReportMemoLines(const TRunReport& report);
+inline constexpr size_t kFileLinesPerKind = 1000;
+inline constexpr const char* kNothingToDo = "Nothing to do: every file is converted already";
+
+// What stops a run from the user's side: the faults its check found (the
+// first kFaultsListed of them, and how many more), or one fault, which a
+// failure of any other kind is.
+struct TRunFailure {
+  std::vector<TRunFault> Faults;
+  size_t More = 0;
+
+  size_t Count() const { return Faults.size() + More; }
+};
+// The failure that Error, an exception that ended a run, tells of.
+TRunFailure FailureOf(const std::exception& error);
+
+// The first line of what a failure shows: for one fault its message, under
+// the text rule of the error box (error_text.h); for several, "3 files
+// cannot be converted; nothing was written" (the files told apart by
+// name), or "The check found 3 faults; nothing was written" where the list
+// does not name every file. In the run's text.
+std::string FailureHeadline(const TRunFailure& failure);
+// The text of the error box after a failure: the headline, and under it
+// the first kFaultsInBox faults when there are several, then how many
+// more the window lists. In the run's text.
+std::string FailureBoxText(const TRunFailure& failure);
+inline constexpr size_t kFaultsInBox = 10;
+// What the memo shows after a failure, in UTF-8: "The run failed:" and the
+// fault, or the headline and every fault listed, each on its line, and
+// "and N more" for those beyond the list.
+std::vector<std::string> FailureMemoLines(const TRunFailure& failure);
+
+// A text of the run (a file name, a message, a report line: bytes in the
+// code page of file names, control characters escaped) in UTF-8, for the
+// memo: on Windows from the ANSI code page; elsewhere as it is where it is
+// UTF-8 already, else from the locale's code page.
+std::string MemoTextOf(const std::string& text);
+
+// The progress label's caption: "file 37 of 412".
+std::string ProgressCaption(size_t file, size_t files);
+
+
 // Where the line counter stands: on the line of lbFile, whose place (as
 // sized to its caption) is FileLabel, Gap right of it (kLineGap scaled to
 // the screen's pixels).
 TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height, int gap = TWindowLayout::kLineGap);
+
+// Where the progress label stands: on the line of lbLine (whose place is
+// LineLabel), its right edge at Right (kProgressRight scaled), or Gap right
+// of lbLine where that would cover it.
+TWindowRect ProgressLabelPlace(const TWindowRect& lineLabel, int width, int height,
+                               int right = TWindowLayout::kProgressRight, int gap = TWindowLayout::kLineGap);
 
 // Window moved, as little as can be, so that it lies on WorkArea (the
 // screen without its task bar); one larger than the work area keeps its
@@ -136,9 +198,10 @@ TWindowRect KeepOnScreen(const TWindowRect& window, const TWindowRect& workArea)
 int ScaleToDpi(int size, int dpi);
 TWindowRect ScaleToDpi(const TWindowRect& place, int dpi);
 
-// The two directory boxes and the two progress labels.
+// The two directory boxes and the three progress labels: the file, the
+// line counter and how far the run is.
 enum class TDirectoryBox { Source, Lang };
-enum class TProgressLabel { File, Line };
+enum class TProgressLabel { File, Line, Progress };
 
 // What a skin does for the behaviour.
 class TWindowView {
@@ -172,9 +235,10 @@ class TWindowView {
 // captions, and once more when the run ends; between updates the window
 // paints and serves its messages with its input turned off, so that no
 // second run can start and no box can change. A close asked for during a
-// run waits for the run to end. A run that found warnings or hints shows
-// them in the memo, in place of the instructions, until a run finds none or
-// fails.
+// run waits for the run to end. The memo holds the instructions until the
+// first run ends; from then on it holds the report of the last run
+// (ReportMemoLines, FailureMemoLines), which the user can scroll, select
+// and copy, until the next run ends.
 class TWindowBehaviour : private TRunObserver {
  public:
   using TClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -204,14 +268,12 @@ class TWindowBehaviour : private TRunObserver {
   void SetUpdateInterval(std::chrono::steady_clock::duration interval) { FUpdateInterval = interval; }
 
  private:
+  void FilesFound(size_t formFiles, size_t langFiles) override;
   void FileChanged(const std::string& caption) override;
   void LineChanged(int32_t line) override;
   // Brings the labels up to date when the interval has passed since the
   // last update, or at once with Now.
   void UpdateLabels(bool now);
-  // The memo after a run: its warnings, or the instructions again (Report
-  // null: the run failed).
-  void ShowWarnings(const TRunReport* report);
 
   TWindowView& FView;
   std::unique_ptr<TRunner> FRun;
@@ -225,8 +287,13 @@ class TWindowBehaviour : private TRunObserver {
   int32_t FLine = 0;
   bool FFileDue = false;
   bool FLineDue = false;
+  // How far the run is: the files it has come to, of those it found (0
+  // until it has found them).
+  size_t FFilesDone = 0;
+  size_t FFiles = 0;
+  bool FProgressDue = false;
+  bool FProgressShown = false;
   bool FUpdated = false;  // whether this run has updated the screen yet
-  bool FMemoShowsWarnings = false;
   std::chrono::steady_clock::time_point FLastUpdate;
 };
 

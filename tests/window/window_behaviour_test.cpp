@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -57,7 +59,17 @@ class TFakeView : public TWindowView {
 
  private:
   static size_t Index(TDirectoryBox box) { return box == TDirectoryBox::Source ? 0 : 1; }
-  static std::string Name(TProgressLabel label) { return label == TProgressLabel::File ? "File" : "Line"; }
+  static std::string Name(TProgressLabel label) {
+    switch (label) {
+      case TProgressLabel::File:
+        return "File";
+      case TProgressLabel::Line:
+        return "Line";
+      case TProgressLabel::Progress:
+        break;
+    }
+    return "Progress";
+  }
 };
 
 // One report of a run, Delay after the one before it.
@@ -76,6 +88,7 @@ class TStandInRun : public TRunner {
   TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
                  TRunObserver* observer) override {
     Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
+    if (Found) observer->FilesFound(Found->first, Found->second);
     for (const TReport& report : Reports) {
       FNow += report.Delay;
       if (report.File) {
@@ -85,13 +98,18 @@ class TStandInRun : public TRunner {
       }
     }
     if (Interrupt != 0) throw EInterrupted(Interrupt, "nothing was written");
+    if (!Faults.empty() || FaultsMore > 0) throw ERunFaults(Faults, FaultsMore);
     if (!Failure.empty()) throw Exception(Failure);
     return Answer;
   }
 
+  // The form files and language files the run says it found, if it says so.
+  std::optional<std::pair<size_t, size_t>> Found;
   std::vector<TReport> Reports;
   TRunReport Answer;  // what a run that goes through gives
   std::string Failure;
+  std::vector<TRunFault> Faults;  // the faults of a check that found several
+  size_t FaultsMore = 0;
   int Interrupt = 0;  // the signal that stops the run, 0 for none
   std::vector<std::string> Dirs;
 
@@ -130,14 +148,16 @@ TEST(WindowBehaviourTest, PressRunsOverTheBoxesAndShowsTheEnd) {
   EXPECT_EQ(window.Run->Dirs, std::vector<std::string>{"C:\\project\\src|C:\\"});
   EXPECT_EQ(window.View.Calls, (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "paint",
                                                          "Line=10", "paint", "File=Processing Main", "paint",
-                                                         "File=Converting complete", "Line hidden", "input on"}));
+                                                         "File=Converting complete", "Line hidden",
+                                                         "memo scrolls", "input on"}));
 
   // The next press shows both labels again and leaves their captions.
   window.View.Calls.clear();
   window.Run->Reports.clear();
   window.Behaviour->btConvertClick();
-  EXPECT_EQ(window.View.Calls, (std::vector<std::string>{"input off", "File shown", "Line shown",
-                                                         "File=Converting complete", "Line hidden", "input on"}));
+  EXPECT_EQ(window.View.Calls,
+            (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Converting complete",
+                                      "Line hidden", "memo scrolls", "input on"}));
   EXPECT_EQ(window.Run->Dirs.size(), 2u);
 }
 
@@ -205,8 +225,9 @@ TEST(WindowBehaviourTest, FailureShowsTheMessageAndLeavesTheLabels) {
       EXPECT_NE(call, "Line hidden") << c.name;
     }
     if (c.runs > 0) {
-      const std::vector<std::string> last(window.View.Calls.end() - 5, window.View.Calls.end() - 2);
-      EXPECT_EQ(last, (std::vector<std::string>{"File=Processing Main", "Line=12", "paint"})) << c.name;
+      const std::vector<std::string> last(window.View.Calls.end() - 6, window.View.Calls.end() - 2);
+      EXPECT_EQ(last, (std::vector<std::string>{"File=Processing Main", "Line=12", "paint", "memo scrolls"}))
+          << c.name;
     }
   }
 }
@@ -261,51 +282,171 @@ TRunReport ReportWithWarnings() {
   return report;
 }
 
-// The memo shows the warnings of a run that found any, and the
-// instructions again after one that found none or failed; the status label
-// reads as ever.
-TEST(WindowBehaviourTest, MemoShowsTheWarningsOfARun) {
-  TWindow window;
-  window.Run->Answer = ReportWithWarnings();
-  window.Behaviour->btConvertClick();
-  EXPECT_EQ(window.View.Calls,
-            (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Converting complete",
-                                      "Line hidden", "memo scrolls", "input on"}));
-  EXPECT_EQ(window.View.Memo,
-            (std::vector<std::string>{"The run found 1 warning:", "", "Component not in the form: 1 warning",
-                                      "  C:\\src\\Main.dfm: Main.lbGone.Caption: identifier 7: the form has no "
-                                      "component lbGone"}));
-
-  // Once shown, the instructions come back after a run without warnings,
-  // and after a failed one; a second clean run leaves the memo be.
-  for (const char* failure : {"", "Invalid stream format"}) {
-    window.Run->Answer = ReportWithWarnings();
-    window.Run->Failure.clear();
-    window.Behaviour->btConvertClick();
-    window.View.Calls.clear();
-    window.Run->Answer = TRunReport();
-    window.Run->Failure = failure;
-    window.Behaviour->btConvertClick();
-    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "memo"), 1) << failure;
-    EXPECT_EQ(window.View.Memo.size(), static_cast<size_t>(TWindowLayout::kMemoLineCount));
-    EXPECT_EQ(window.View.Memo.front(), "Convertor instructions:");
-  }
-  window.View.Calls.clear();
-  window.Run->Failure.clear();
-  window.Behaviour->btConvertClick();
-  EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "memo"), 0);
-
-  // Hints alone are shown too, counted as hints.
+// After a run the memo shows its report in place of the instructions: the
+// summary, each file's line, the warnings; it says so when nothing changed.
+TEST(WindowBehaviourTest, MemoShowsTheReportOfARun) {
+  TRunReport changed = ReportWithWarnings();
+  changed.LangFiles = {{"C:\\lang\\En.lng", false, ""}};
+  TRunReport unchanged;
+  unchanged.FormFiles = {{"C:\\src\\Plain.dfm", 0, false}};
+  unchanged.LangFiles = {{"C:\\lang\\En.lng", true, "already converted"}};
   TRunReport hints = ReportWithWarnings();
   hints.Warnings.Counts = {};
   hints.Warnings.MissingComponents.clear();
   hints.Warnings.AncestorsNotInRun = {{0, {0}, "no unit Main.pas beside C:\\src\\Main.dfm names the ancestor"}};
   hints.Warnings.Counts[static_cast<size_t>(TWarningKind::AncestorNotInRun)] = 1;
-  window.Run->Answer = hints;
+  struct Case {
+    const char* name;
+    TRunReport report;
+    std::vector<std::string> memo;
+  } cases[] = {
+      {"files changed, with a warning",
+       changed,
+       {SummaryLine(changed, false), "", "form file C:\\src\\Main.dfm: 1 binding",
+        "language file C:\\lang\\En.lng: converted", "", "The run found 1 warning:", "",
+        "Component not in the form: 1 warning",
+        "  C:\\src\\Main.dfm: Main.lbGone.Caption: identifier 7: the form has no component lbGone"}},
+      {"nothing changed",
+       unchanged,
+       {"Nothing to do: every file is converted already", SummaryLine(unchanged, false), "",
+        "form file C:\\src\\Plain.dfm: 0 bindings, no LangProps property: left as it is",
+        "language file C:\\lang\\En.lng: left alone (already converted)"}},
+      {"no file at all",
+       TRunReport(),
+       {"Nothing to do: the directories hold no form file and no language file", SummaryLine(TRunReport(), false)}},
+      {"hints alone",
+       hints,
+       {SummaryLine(hints, false), "", "form file C:\\src\\Main.dfm: 1 binding", "", "The run found 1 hint:", "",
+        "Ancestor not in the run: 1 hint",
+        "  C:\\src\\Main.dfm: the form is inherited and holds no component for 1 binding (Main.lbGone.Caption); "
+        "its ancestor's form is not in the run (no unit Main.pas beside C:\\src\\Main.dfm names the ancestor), so "
+        "whether the components are there cannot be told"}},
+  };
+  TWindow window;
+  for (const Case& c : cases) {
+    // Each run's report takes the place of the last one's.
+    window.View.Calls.clear();
+    window.Run->Answer = c.report;
+    window.Behaviour->btConvertClick();
+    EXPECT_EQ(window.View.Calls,
+              (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Converting complete",
+                                        "Line hidden", "memo scrolls", "input on"}))
+        << c.name;
+    EXPECT_EQ(window.View.Memo, c.memo) << c.name;
+  }
+}
+
+// A failure says what failed in the error box, the first faults of a
+// check that found several among them, and lists every fault in the memo.
+TEST(WindowBehaviourTest, FailureListsItsFaultsInTheBoxAndTheMemo) {
+  const TRunFault formFault{"C:\\src\\Main.dfm", 3, 1, "C:\\src\\Main.dfm:3:1: Syntax error: a property name expected"};
+  const TRunFault formFault2{"C:\\src\\Main.dfm", 9, 2, "C:\\src\\Main.dfm:9:2: 'x' is not a valid integer value"};
+  const TRunFault langFault{"C:\\lang\\En\033[8m.lng", 0, 0,
+                            "C:\\lang\\En\033[8m.lng: Not a language file or old version (1.1)"};
+  std::vector<TRunFault> twelve;
+  std::vector<std::string> twelveInMemo;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = "C:\\src\\F" + std::to_string(i) + ".dfm";
+    twelve.push_back({name, 0, 0, name + ": Invalid stream format"});
+    twelveInMemo.push_back("  " + name + ": Invalid stream format");
+  }
+  std::string firstTen;
+  for (int i = 1; i <= 10; ++i) firstTen += "\nC:\\src\\F" + std::to_string(i) + ".dfm: Invalid stream format";
+  std::vector<std::string> longMemo = {"The check found 17 faults; nothing was written:", ""};
+  longMemo.insert(longMemo.end(), twelveInMemo.begin(), twelveInMemo.end());
+  longMemo.push_back("  and 5 more");
+
+  struct Case {
+    const char* name;
+    std::vector<TRunFault> faults;
+    size_t more;
+    std::string failure;  // a failure of another kind
+    std::string box;
+    std::vector<std::string> memo;
+  } cases[] = {
+      {"one fault of the check",
+       {formFault},
+       0,
+       "",
+       "C:\\src\\Main.dfm:3:1: Syntax error: a property name expected.",
+       {"The run failed:", "", "C:\\src\\Main.dfm:3:1: Syntax error: a property name expected."}},
+      {"several faults in two files, names shown safely",
+       {formFault, formFault2, langFault},
+       0,
+       "",
+       "2 files cannot be converted; nothing was written.\n"
+       "\nC:\\src\\Main.dfm:3:1: Syntax error: a property name expected"
+       "\nC:\\src\\Main.dfm:9:2: 'x' is not a valid integer value"
+       "\nC:\\lang\\En\\033[8m.lng: Not a language file or old version (1.1)",
+       {"2 files cannot be converted; nothing was written:", "",
+        "  C:\\src\\Main.dfm:3:1: Syntax error: a property name expected",
+        "  C:\\src\\Main.dfm:9:2: 'x' is not a valid integer value",
+        "  C:\\lang\\En\\033[8m.lng: Not a language file or old version (1.1)"}},
+      {"more than the box holds and the check lists",
+       twelve,
+       5,
+       "",
+       "The check found 17 faults; nothing was written.\n" + firstTen + "\nand 7 more, listed in the window",
+       longMemo},
+      {"a failure of another kind",
+       {},
+       0,
+       "Cannot create file C:\\lang\\Old.lng",
+       "Cannot create file C:\\lang\\Old.lng.",
+       {"The run failed:", "", "Cannot create file C:\\lang\\Old.lng."}},
+  };
+  for (const Case& c : cases) {
+    TWindow window;
+    window.Run->Faults = c.faults;
+    window.Run->FaultsMore = c.more;
+    window.Run->Failure = c.failure;
+    window.Behaviour->btConvertClick();
+    EXPECT_EQ(window.View.Calls.back(), "error ORV convertor: " + c.box) << c.name;
+    EXPECT_EQ(window.View.Memo, c.memo) << c.name;
+    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "memo scrolls"), 1) << c.name;
+    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "File=Converting complete"), 0)
+        << c.name;
+  }
+}
+
+// How far the run is reaches the screen with the other labels, at their
+// pace, once the run has said how many files it found; a complete run
+// hides it with the line counter, a failed one leaves it.
+TEST(WindowBehaviourTest, ProgressCountsTheFilesWithTheLabels) {
+  TWindow window;
+  window.Run->Found = std::pair<size_t, size_t>{2, 1};
+  window.Run->Reports = {{0ms, "Form1", 0}, {1ms, nullptr, 5}, {1ms, "Form2", 0}, {40ms, "Processing En", 0}};
   window.Behaviour->btConvertClick();
-  ASSERT_GE(window.View.Memo.size(), 3u);
-  EXPECT_EQ(window.View.Memo[0], "The run found 1 hint:");
-  EXPECT_EQ(window.View.Memo[2], "Ancestor not in the run: 1 hint");
+  EXPECT_EQ(window.View.Calls,
+            (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "Progress=file 1 of 3",
+                                      "Progress shown", "paint", "File=Processing En", "Line=5",
+                                      "Progress=file 3 of 3", "paint", "File=Converting complete", "Line hidden",
+                                      "Progress hidden", "memo scrolls", "input on"}));
+
+  // The next run counts afresh; after its failure the label stays.
+  window.View.Calls.clear();
+  window.Run->Found = std::pair<size_t, size_t>{4, 0};
+  window.Run->Reports = {{0ms, "Form1", 0}};
+  window.Run->Failure = "Invalid stream format";
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(std::vector<std::string>(window.View.Calls.begin(), window.View.Calls.begin() + 7),
+            (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "Progress=file 1 of 4",
+                                      "Progress shown", "paint"}));
+  for (const std::string& call : window.View.Calls) EXPECT_NE(call, "Progress hidden");
+
+  // Once shown, a later run shows it again without another call to show it.
+  window.View.Calls.clear();
+  window.Run->Failure.clear();
+  window.Behaviour->btConvertClick();
+  EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "Progress shown"), 0);
+  EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "Progress=file 1 of 4"), 1);
+  EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "Progress hidden"), 1);
+
+  // A run that finds no file shows no progress.
+  TWindow empty;
+  empty.Run->Found = std::pair<size_t, size_t>{0, 0};
+  empty.Behaviour->btConvertClick();
+  for (const std::string& call : empty.View.Calls) EXPECT_FALSE(call.starts_with("Progress")) << call;
 }
 
 TEST(WindowLayoutTest, MemoHoldsItsFifteenLines) {
@@ -319,6 +460,14 @@ TEST(WindowLayoutTest, MemoHoldsItsFifteenLines) {
 TEST(WindowLayoutTest, LineCounterStandsRightOfTheFileLabel) {
   EXPECT_EQ(LineLabelPlace({84, 315, 42, 13}, 3, 13), (TWindowRect{132, 315, 3, 13}));
   EXPECT_EQ(LineLabelPlace({84, 315, 100, 13}, 18, 13), (TWindowRect{190, 315, 18, 13}));
+}
+
+// At the right end of the line, under the boxes' right edge, unless the
+// line counter reaches that far.
+TEST(WindowLayoutTest, ProgressStandsAtTheEndOfTheLine) {
+  EXPECT_EQ(ProgressLabelPlace({132, 315, 18, 13}, 70, 13), (TWindowRect{221, 315, 70, 13}));
+  EXPECT_EQ(ProgressLabelPlace({200, 315, 30, 13}, 70, 13), (TWindowRect{236, 315, 70, 13}));
+  EXPECT_EQ(ProgressLabelPlace({198, 473, 27, 20}, 105, 20, 437, 9), (TWindowRect{332, 473, 105, 20}));
 }
 
 TEST(WindowLayoutTest, WindowIsKeptOnTheScreen) {

@@ -129,8 +129,10 @@ TMainForm::TMainForm(std::unique_ptr<TRunner> run, QWidget* parent)
   Label2 = MakeLabel(this, L::kLabel2);
   lbLine = MakeLabel(this, L::kLbLine);
   lbFile = MakeLabel(this, L::kLbFile);
+  lbProgress = MakeLabel(this, L::kLbProgress);
   lbLine->hide();
   lbFile->hide();
+  lbProgress->hide();
   PlaceLineLabel();
 
   deSourceDir = MakeDirectoryEdit(this, L::kDeSourceDir);
@@ -150,6 +152,9 @@ TMainForm::TMainForm(std::unique_ptr<TRunner> run, QWidget* parent)
   Memo1->setGeometry(ToQRect(L::kMemo1.Place));
   Memo1->setFont(WindowFont(true));
   Memo1->setReadOnly(true);
+  // The report of a run can be selected and copied, with the mouse or,
+  // once Tab has reached the memo, with the keys.
+  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Memo1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Memo1->setLineWidth(1);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -216,9 +221,24 @@ void TMainForm::ProcessMessages() { QApplication::processEvents(); }
 
 void TMainForm::CloseWindow() { close(); }
 
+QLabel* TMainForm::Label(TProgressLabel label) const {
+  switch (label) {
+    case TProgressLabel::File:
+      return lbFile;
+    case TProgressLabel::Line:
+      return lbLine;
+    case TProgressLabel::Progress:
+      break;
+  }
+  return lbProgress;
+}
+
 void TMainForm::PlaceLineLabel() {
   const TWindowRect place = LineLabelPlace(ToWindowRect(lbFile->geometry()), lbLine->width(), lbLine->height());
   lbLine->move(place.Left, place.Top);
+  const TWindowRect progress =
+      ProgressLabelPlace(ToWindowRect(lbLine->geometry()), lbProgress->width(), lbProgress->height());
+  lbProgress->move(progress.Left, progress.Top);
 }
 
 void TMainForm::AddMnemonic(const TWindowPart& label, QWidget* target) {

@@ -76,8 +76,9 @@ class TMainForm : public QWidget, private TWindowView {
   void CloseWindow() override;
 
   TDirectoryEdit* Box(TDirectoryBox box) const { return box == TDirectoryBox::Source ? deSourceDir : deLangDir; }
-  QLabel* Label(TProgressLabel label) const { return label == TProgressLabel::File ? lbFile : lbLine; }
-  // lbLine stands just right of lbFile, on its line.
+  QLabel* Label(TProgressLabel label) const;
+  // lbLine stands just right of lbFile, on its line, and lbProgress at the
+  // line's right end (ProgressLabelPlace).
   void PlaceLineLabel();
   // Alt and the letter of a label's caption move the focus to Target.
   void AddMnemonic(const TWindowPart& label, QWidget* target);
@@ -91,6 +92,7 @@ class TMainForm : public QWidget, private TWindowView {
   QPushButton* btConvert;
   QLabel* lbLine;
   QLabel* lbFile;
+  QLabel* lbProgress;
   QPlainTextEdit* Memo1;
   TWindowBehaviour FBehaviour;
 };

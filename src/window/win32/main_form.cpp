@@ -204,7 +204,8 @@ void TWin32MainForm::CreateParts() {
   Label2 = CreatePart(L"STATIC", L::kLabel2, WS_VISIBLE | SS_LEFTNOWORDWRAP);
   lbLine = CreatePart(L"STATIC", L::kLbLine, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
   lbFile = CreatePart(L"STATIC", L::kLbFile, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
-  for (HWND label : {Label1, Label2, lbLine, lbFile}) SizeLabel(label);
+  lbProgress = CreatePart(L"STATIC", L::kLbProgress, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
+  for (HWND label : {Label1, Label2, lbLine, lbFile, lbProgress}) SizeLabel(label);
   PlaceLineLabel();
   CreateDirectoryBox(L::kDeSourceDir, deSourceDir, deSourceDirBrowse);
   CreateDirectoryBox(L::kDeLangDir, deLangDir, deLangDirBrowse);
@@ -227,15 +228,15 @@ void TWin32MainForm::Rescale(int dpi, const RECT& suggested) {
   const auto [langText, langBrowse] = DirectoryBoxParts(L::kDeLangDir);
   const std::pair<HWND, const TWindowPart&> parts[] = {
       {Label1, L::kLabel1},  {Label2, L::kLabel2},          {lbLine, L::kLbLine},
-      {lbFile, L::kLbFile},  {deSourceDir, sourceText},     {deSourceDirBrowse, sourceBrowse},
-      {deLangDir, langText}, {deLangDirBrowse, langBrowse}, {btConvert, L::kBtConvert},
-      {Memo1, L::kMemo1},
+      {lbFile, L::kLbFile},  {lbProgress, L::kLbProgress}, {deSourceDir, sourceText},
+      {deSourceDirBrowse, sourceBrowse}, {deLangDir, langText}, {deLangDirBrowse, langBrowse},
+      {btConvert, L::kBtConvert}, {Memo1, L::kMemo1},
   };
   for (const auto& [window, part] : parts) {
     MoveTo(window, ScaleToDpi(part.Place, FDpi));
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
   }
-  for (HWND label : {Label1, Label2, lbLine, lbFile}) SizeLabel(label);
+  for (HWND label : {Label1, Label2, lbLine, lbFile, lbProgress}) SizeLabel(label);
   PlaceLineLabel();
   FitMemoFont();
   DeleteObject(oldFont);
@@ -268,6 +269,7 @@ HWND TWin32MainForm::Part(const std::string& name) const {
   const std::pair<const char*, HWND> parts[] = {
       {L::kLabel1.Name, Label1},           {L::kLabel2.Name, Label2},
       {L::kLbLine.Name, lbLine},           {L::kLbFile.Name, lbFile},
+      {L::kLbProgress.Name, lbProgress},
       {L::kDeSourceDir.Name, deSourceDir}, {"deSourceDir.Browse", deSourceDirBrowse},
       {L::kDeLangDir.Name, deLangDir},     {"deLangDir.Browse", deLangDirBrowse},
       {L::kBtConvert.Name, btConvert},     {L::kMemo1.Name, Memo1},
@@ -301,9 +303,26 @@ void TWin32MainForm::SizeLabel(HWND label) {
   SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+HWND TWin32MainForm::Label(TProgressLabel label) const {
+  switch (label) {
+    case TProgressLabel::File:
+      return lbFile;
+    case TProgressLabel::Line:
+      return lbLine;
+    case TProgressLabel::Progress:
+      break;
+  }
+  return lbProgress;
+}
+
 void TWin32MainForm::PlaceLineLabel() {
+  const int gap = ScaleToDpi(L::kLineGap, FDpi);
   const TWindowRect line = WindowRectOf(lbLine, FHandle);
-  MoveTo(lbLine, LineLabelPlace(WindowRectOf(lbFile, FHandle), line.Width, line.Height, ScaleToDpi(L::kLineGap, FDpi)));
+  const TWindowRect linePlace = LineLabelPlace(WindowRectOf(lbFile, FHandle), line.Width, line.Height, gap);
+  MoveTo(lbLine, linePlace);
+  const TWindowRect progress = WindowRectOf(lbProgress, FHandle);
+  MoveTo(lbProgress, ProgressLabelPlace(linePlace, progress.Width, progress.Height,
+                                        ScaleToDpi(L::kProgressRight, FDpi), gap));
 }
 
 void TWin32MainForm::Browse(HWND edit) {

@@ -56,6 +56,7 @@ class TWin32MainForm : private TWindowView {
   // The memo's font: the window's face in bold, or one whose lines fit in it.
   void FitMemoFont();
   void SizeLabel(HWND label);
+  // lbLine just right of lbFile, lbProgress at the line's right end.
   void PlaceLineLabel();
   void Browse(HWND edit);
 
@@ -70,7 +71,7 @@ class TWin32MainForm : private TWindowView {
   void CloseWindow() override;
 
   HWND Box(TDirectoryBox box) const { return box == TDirectoryBox::Source ? deSourceDir : deLangDir; }
-  HWND Label(TProgressLabel label) const { return label == TProgressLabel::File ? lbFile : lbLine; }
+  HWND Label(TProgressLabel label) const;
 
   HWND FHandle = nullptr;
   int FDpi = 96;
@@ -82,6 +83,7 @@ class TWin32MainForm : private TWindowView {
   HWND Label2 = nullptr;
   HWND lbLine = nullptr;
   HWND lbFile = nullptr;
+  HWND lbProgress = nullptr;
   HWND deSourceDir = nullptr;
   HWND deSourceDirBrowse = nullptr;
   HWND deLangDir = nullptr;

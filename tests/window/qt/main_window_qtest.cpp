@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include "run/conversion_run.h"
+#include "run/run_faults.h"
 #include "window/qt/main_window.h"
 #include "base/errors.h"
 #include "os/files.h"
@@ -36,6 +38,7 @@ class TStandInRun : public TRunner {
                  TRunObserver* observer) override {
     EXPECT_EQ(sourceDirs.size(), 1u);
     Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
+    if (SaysFound) observer->FilesFound(1, 1);
     observer->FileChanged("Form1");
     Note();
     observer->LineChanged(10);
@@ -43,19 +46,27 @@ class TStandInRun : public TRunner {
     observer->FileChanged("Processing Main");
     Note();
     if (WhileRunning) WhileRunning();
+    if (!Faults.empty()) throw ERunFaults(Faults, 0);
     if (!Failure.empty()) throw Exception(Failure);
     return {};
   }
 
   std::vector<std::string> Dirs;
   std::vector<std::string> Seen;  // lbFile caption, "/", lbLine caption, with "(hidden)" for a hidden label
+  std::vector<std::string> SeenProgress;  // lbProgress caption at the same moments, "(hidden)" likewise
+  bool SaysFound = false;  // whether the run tells how many files it found: one form file, one language file
   std::string Failure;
+  std::vector<TRunFault> Faults;  // the faults of a check that found several
   std::function<void()> WhileRunning;  // what the user does during the run
+  int ProgressRight = 0;  // where lbProgress ended last
 
  private:
   void Note() {
     auto show = [](QLabel* label) { return label->text().toStdString() + (label->isVisible() ? "" : "(hidden)"); };
     Seen.push_back(show(FWindow->findChild<QLabel*>("lbFile")) + "/" + show(FWindow->findChild<QLabel*>("lbLine")));
+    QLabel* progress = FWindow->findChild<QLabel*>("lbProgress");
+    SeenProgress.push_back(show(progress));
+    ProgressRight = progress->x() + progress->width();
   }
   QWidget*& FWindow;
 };
@@ -138,6 +149,7 @@ TEST(MainWindowTest, Layout) {
   QLabel* lbFile = Child<QLabel>(form, "lbFile");
   EXPECT_EQ(lbLine->text(), " ");
   EXPECT_FALSE(lbLine->isVisible());
+  EXPECT_FALSE(Child<QLabel>(form, "lbProgress")->isVisible());
   // Beside lbFile, below the memo, inside the window.
   EXPECT_EQ(lbLine->y(), lbFile->y());
   EXPECT_GT(lbLine->x(), lbFile->geometry().right());
@@ -244,6 +256,52 @@ TEST(MainWindowTest, FailureShowsTheMessageAndLeavesTheLabels) {
     EXPECT_TRUE(Child<QLabel>(form, "lbFile")->isVisible()) << c.name;
     EXPECT_TRUE(Child<QLabel>(form, "lbLine")->isVisible()) << c.name;
   }
+}
+
+// How far the run is stands beside the labels, at the right end of their
+// line, while the run goes; a complete run hides it.
+TEST(MainWindowTest, ProgressStandsBesideTheLabels) {
+  TStandInWindow standInWindow;
+  TStandInRun& standIn = *standInWindow.Run;
+  TMainForm& form = standInWindow.Form;
+  form.Behaviour().SetUpdateInterval({});
+  form.show();
+  TShownErrors errors;
+  standIn.SaysFound = true;
+  PressConvert(form);
+  EXPECT_EQ(standIn.SeenProgress, (std::vector<std::string>{"file 1 of 2", "file 1 of 2", "file 2 of 2"}));
+  EXPECT_EQ(standIn.ProgressRight, 291) << "under the boxes' right edge";
+  EXPECT_FALSE(Child<QLabel>(form, "lbProgress")->isVisible());
+  EXPECT_EQ(Child<QLabel>(form, "lbProgress")->y(), Child<QLabel>(form, "lbFile")->y());
+
+  // Without a count of the files the run shows none.
+  TStandInWindow silent;
+  silent.Form.show();
+  PressConvert(silent.Form);
+  EXPECT_EQ(silent.Run->SeenProgress, (std::vector<std::string>{" (hidden)", " (hidden)", " (hidden)"}));
+}
+
+// Several faults: the box names how many files failed and the first
+// faults, the memo lists them all once the box is closed.
+TEST(MainWindowTest, FaultsInTheBoxAndTheMemo) {
+  TStandInWindow standInWindow;
+  TMainForm& form = standInWindow.Form;
+  standInWindow.Run->Faults = {{"/p/src/Main.dfm", 3, 1, "/p/src/Main.dfm:3:1: Syntax error: a property name expected"},
+                               {"/p/lang/En.lng", 0, 0, "/p/lang/En.lng: Not a language file or old version (1.1)"}};
+  form.show();
+  TShownErrors errors;
+  PressConvert(form);
+  EXPECT_EQ(errors.Shown, std::vector<std::string>{
+                              "ORV convertor: 2 files cannot be converted; nothing was written.\n\n"
+                              "/p/src/Main.dfm:3:1: Syntax error: a property name expected\n"
+                              "/p/lang/En.lng: Not a language file or old version (1.1)"});
+  auto* memo = Child<QPlainTextEdit>(form, "Memo1");
+  EXPECT_EQ(memo->toPlainText().toStdString(),
+            "2 files cannot be converted; nothing was written:\n\n"
+            "  /p/src/Main.dfm:3:1: Syntax error: a property name expected\n"
+            "  /p/lang/En.lng: Not a language file or old version (1.1)");
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_TRUE(memo->isReadOnly());
 }
 
 // Without a replacement the error is a modal message box: the application
@@ -359,6 +417,40 @@ TEST(MainWindowRunTest, PressConvertsTheProject) {
   EXPECT_TRUE(test::ReadBytes(project.Source() + "/Form1.dfm") ==
               test::ReadBytes(test::DataPath("forms/Form1.expected.dfm")));
   EXPECT_FALSE(test::ReadBytes(project.Lang() + "/Example.lng") == test::ReadBytes(test::DataPath("lang/Example.lng")));
+
+  // The memo holds the report of the run, which the user can select and
+  // copy, with the keys too.
+  auto* memo = Child<QPlainTextEdit>(form, "Memo1");
+  const std::string formLine = "form file " + project.Source() + "/Form1.dfm: 5 bindings";
+  const std::string langLine = "language file " + project.Lang() + "/Example.lng: converted";
+  QStringList lines = memo->toPlainText().split('\n');
+  // The fixture's language file lacks texts for some of its bindings: the
+  // warnings follow the files' lines.
+  ASSERT_GE(lines.size(), 6) << memo->toPlainText().toStdString();
+  EXPECT_TRUE(lines[0].startsWith("Converting complete: 1 form file read, 5 bindings collected")) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2].toStdString(), formLine);
+  EXPECT_EQ(lines[3].toStdString(), langLine);
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "The run found 5 warnings:");
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_TRUE(memo->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+  memo->setFocus();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), memo->toPlainText());
+
+  // A second press finds every file converted already and says so.
+  PressConvert(form, project);
+  EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
+  lines = memo->toPlainText().split('\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], "Nothing to do: every file is converted already");
+  EXPECT_TRUE(lines[1].startsWith("Converting complete: ")) << lines[1].toStdString();
+  EXPECT_TRUE(memo->toPlainText().contains(QString::fromStdString(
+      "form file " + project.Source() + "/Form1.dfm: 0 bindings, no LangProps property: left as it is")))
+      << memo->toPlainText().toStdString();
 }
 
 // After a run the memo shows what the run found, as the command line
@@ -383,7 +475,7 @@ TEST(MainWindowRunTest, MemoShowsTheWarningsOfTheRun) {
   auto* memo = Child<QPlainTextEdit>(form, "Memo1");
   EXPECT_TRUE(memo->isReadOnly());
   EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-  EXPECT_TRUE(memo->toPlainText().startsWith("The run found 4 hints:\n\nLanguage files that disagree: 4 hints\n"))
+  EXPECT_TRUE(memo->toPlainText().contains("\n\nThe run found 4 hints:\n\nLanguage files that disagree: 4 hints\n"))
       << memo->toPlainText().toStdString();
 
   SetBox(form, "deSourceDir", project.Source());
@@ -391,10 +483,14 @@ TEST(MainWindowRunTest, MemoShowsTheWarningsOfTheRun) {
   PressConvert(form);
   std::vector<std::string> expected = {"The run found 9 warnings and 5 hints:", ""};
   for (const std::string& line : project.WarningLines()) expected.push_back(line);
+  // The warnings close the report of the run, after the line of each file.
   QStringList lines = memo->toPlainText().split('\n');
   std::vector<std::string> shown;
   for (const QString& line : lines) shown.push_back(line.toStdString());
-  EXPECT_EQ(shown, expected);
+  ASSERT_GT(shown.size(), expected.size());
+  EXPECT_TRUE(shown.front().starts_with("Converting complete: ")) << shown.front();
+  EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(expected.size()), shown.end()), expected);
+  EXPECT_EQ(shown[shown.size() - expected.size() - 1], "");
   EXPECT_TRUE(errors.Shown.empty());
   EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
@@ -411,6 +507,9 @@ TEST(MainWindowRunTest, FailingPressShowsTheMessageAndChangesNoFile) {
   EXPECT_EQ(errors.Shown[0].rfind("ORV convertor: Cannot create file ", 0), 0u) << errors.Shown[0];
   EXPECT_TRUE(errors.Shown[0].ends_with("Zz.lng: it is a directory.")) << errors.Shown[0];
   EXPECT_EQ(test::Snapshot(project.Root()), before);
+  // The memo keeps the fault to read once the box is closed.
+  EXPECT_EQ(Child<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString(),
+            "The run failed:\n\n" + errors.Shown[0].substr(std::string("ORV convertor: ").size()));
   EXPECT_NE(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
 }
 

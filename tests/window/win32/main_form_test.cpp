@@ -14,6 +14,7 @@
 
 #include "base/errors.h"
 #include "os/files.h"
+#include "run/run_faults.h"
 #include "run/warnings.h"
 
 namespace orv {
@@ -63,10 +64,18 @@ class TStandInRun : public TRunner {
       SendMessageW(Form->Part("btConvert"), BM_CLICK, 0, 0);
       InputDuringRun = IsWindowEnabled(Form->Part("deSourceDir")) || IsWindowEnabled(Form->Part("btConvert"));
     }
+    if (SaysFound) observer->FilesFound(2, 1);
     observer->FileChanged("Form1");
     observer->LineChanged(10);
+    observer->FileChanged("Form2");
     observer->FileChanged("Processing Main");
     if (Form) AliveDuringRun = IsWindow(Form->Handle());
+    if (Watched) {
+      HWND progress = Watched->Part("lbProgress");
+      ProgressDuringRun = Narrow(Text(progress)) + (IsWindowVisible(progress) ? "" : " (hidden)");
+      ProgressPlace = PlaceOf(progress);
+    }
+    if (!Faults.empty()) throw ERunFaults(Faults, 0);
     if (!Failure.empty()) throw Exception(Failure);
     return Answer;
   }
@@ -74,9 +83,14 @@ class TStandInRun : public TRunner {
   std::vector<std::string> Dirs;
   std::string Failure;
   TRunReport Answer;  // what a run that goes through gives
+  std::vector<TRunFault> Faults;  // the faults of a check that found several
   TWin32MainForm* Form = nullptr;  // the window to close and press during the run
+  TWin32MainForm* Watched = nullptr;  // the window whose progress label is noted during the run
+  bool SaysFound = false;  // whether the run tells how many files it found: two form files, one language file
   bool InputDuringRun = true;
   bool AliveDuringRun = false;
+  std::string ProgressDuringRun;  // lbProgress, with " (hidden)" when it is
+  TWindowRect ProgressPlace;
 };
 
 // A window over a stand-in run, shown.
@@ -153,6 +167,7 @@ void ExpectLaidOutFor(const TWindow& window, int dpi) {
       {L::kLabel2, "&Language Directory", true, true},
       {L::kLbLine, " ", false, true},
       {L::kLbFile, "              ", false, true},
+      {L::kLbProgress, " ", false, true},
       {L::kBtConvert, "Convert", true, false},
       {L::kMemo1, nullptr, true, false},
   };
@@ -164,8 +179,8 @@ void ExpectLaidOutFor(const TWindow& window, int dpi) {
     }
     EXPECT_EQ(IsWindowVisible(part) != FALSE, c.visible) << c.part.Name;
     const TWindowRect place = PlaceOf(part), expected = ScaleToDpi(c.part.Place, dpi);
-    // lbLine's place follows lbFile's caption (below).
-    if (&c.part != &L::kLbLine) {
+    // lbLine's place follows lbFile's caption (below), lbProgress's its own.
+    if (&c.part != &L::kLbLine && &c.part != &L::kLbProgress) {
       EXPECT_EQ(place.Left, expected.Left) << c.part.Name;
     }
     EXPECT_EQ(place.Top, expected.Top) << c.part.Name;
@@ -296,15 +311,16 @@ TEST(Win32WindowTest, PressRunsOverTheBoxesAndShowsTheEnd) {
   EXPECT_TRUE(IsWindowEnabled(window.Part("btConvert")));
 }
 
-// After a run that found warnings the memo shows them, with scroll bars,
-// as many lines as do not fit; after a run that found none, the
-// instructions again, without.
-TEST(Win32WindowTest, MemoShowsTheWarningsOfARun) {
+// After a run the memo shows its report, warnings last, with scroll bars,
+// as many lines as do not fit; the user can select and copy it. The next
+// run's report takes its place.
+TEST(Win32WindowTest, MemoShowsTheReportOfARun) {
   TWindow window;
   TBindingList bindings;
   for (int i = 0; i < 30; ++i) bindings.push_back({"Main.lbGone" + std::to_string(i) + ".Caption", i});
   TRunReport& report = window.Run->Answer;
   report.FormFiles = {{"C:\\src\\Main.dfm", bindings.size(), true, std::make_shared<const TFormBindings>(bindings)}};
+  report.LangFiles = {{"C:\\lang\\En.lng", false, ""}};
   report.Warnings.Places = {{}};
   for (uint32_t i = 0; i < bindings.size(); ++i) report.Warnings.MissingComponents.push_back({TBindingRef{0, i}, -1});
   report.Warnings.Counts[static_cast<size_t>(TWarningKind::ComponentNotInForm)] = bindings.size();
@@ -312,38 +328,83 @@ TEST(Win32WindowTest, MemoShowsTheWarningsOfARun) {
 
   HWND memo = window.Part("Memo1");
   std::string expected;
-  for (const std::string& line : WarningsMemoLines(report)) expected += (expected.empty() ? "" : "\r\n") + line;
+  for (const std::string& line : ReportMemoLines(report)) expected += (expected.empty() ? "" : "\r\n") + line;
   EXPECT_EQ(Narrow(Text(memo)), expected);
-  EXPECT_TRUE(Narrow(Text(memo)).starts_with("The run found 30 warnings:\r\n\r\nComponent not in the form: 30 warnings\r\n"
+  EXPECT_TRUE(Narrow(Text(memo)).starts_with(SummaryLine(report, false) +
+                                             "\r\n\r\nform file C:\\src\\Main.dfm: 30 bindings\r\n"
+                                             "language file C:\\lang\\En.lng: converted\r\n\r\n"
+                                             "The run found 30 warnings:\r\n\r\nComponent not in the form: 30 warnings\r\n"
                                              "  C:\\src\\Main.dfm: Main.lbGone0.Caption: identifier 0: the form has "
                                              "no component lbGone0\r\n"));
-  EXPECT_EQ(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 33);
+  EXPECT_EQ(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 38);
   EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & ES_READONLY, 0);
   EXPECT_EQ(Narrow(Text(window.Part("lbFile"))), "Converting complete");
 
-  window.Run->Answer = TRunReport();
+  // Selected and copied as the edit box does it: the whole report.
+  SendMessageW(memo, EM_SETSEL, 0, -1);
+  SendMessageW(memo, WM_COPY, 0, 0);
+  std::wstring copied;
+  if (OpenClipboard(window.Form->Handle())) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      copied = static_cast<const wchar_t*>(GlobalLock(data));
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+  }
+  EXPECT_EQ(Narrow(copied), expected);
+
+  // A run that changed nothing says so.
+  TRunReport unchanged;
+  unchanged.FormFiles = {{"C:\\src\\Main.dfm", 0, false}};
+  window.Run->Answer = unchanged;
   window.PressConvert();
-  EXPECT_EQ(Narrow(Text(memo)), MemoText("\r\n"));
-  EXPECT_EQ(GetWindowLongW(memo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+  EXPECT_EQ(Narrow(Text(memo)), "Nothing to do: every file is converted already\r\n" + SummaryLine(unchanged, false) +
+                                    "\r\n\r\nform file C:\\src\\Main.dfm: 0 bindings, no LangProps property: left "
+                                    "as it is");
+}
+
+// How far the run is stands at the right end of the labels' line during
+// the run; a complete run hides it.
+TEST(Win32WindowTest, ProgressStandsBesideTheLabels) {
+  TWindow window;
+  window.Run->SaysFound = true;
+  window.Run->Watched = window.Form.get();
+  window.Form->Behaviour().SetUpdateInterval({});
+  window.PressConvert();
+  EXPECT_EQ(window.Run->ProgressDuringRun, "file 3 of 3");
+  const int dpi = window.Form->Dpi();
+  EXPECT_EQ(window.Run->ProgressPlace.Right(), ScaleToDpi(L::kProgressRight, dpi));
+  EXPECT_EQ(window.Run->ProgressPlace.Top, ScaleToDpi(L::kLbFile.Place.Top, dpi));
+  EXPECT_FALSE(IsWindowVisible(window.Part("lbProgress")));
 }
 
 TEST(Win32WindowTest, FailureShowsTheErrorBox) {
   struct Case {
     const char* name;
     const wchar_t* source;
+    std::vector<TRunFault> faults;
     std::string failure;
-    const char* shown;  // the start of the box's caption and text
+    std::string shown;  // the start of the box's caption and text
     size_t runs;
   } cases[] = {
-      {"the run's message, a stop appended", L"C:\\project\\src", "Cannot create file C:\\lang\\Old.lng",
+      {"the run's message, a stop appended", L"C:\\project\\src", {}, "Cannot create file C:\\lang\\Old.lng",
        "ORV convertor: Cannot create file C:\\lang\\Old.lng.", 1},
       // A letter that a best fit would turn into "a" names another directory.
-      {"a name the code page cannot hold", L"C:\\proj\u0101ct", "",
+      {"a name the code page cannot hold", L"C:\\proj\u0101ct", {}, "",
        "ORV convertor: The source directory's name has a character that the system's ANSI code page", 0},
+      // Several faults: how many files failed, and the faults.
+      {"the faults of the check", L"C:\\project\\src",
+       {{"C:\\src\\Main.dfm", 0, 0, "C:\\src\\Main.dfm: Invalid stream format"},
+        {"C:\\lang\\En.lng", 0, 0, "C:\\lang\\En.lng: Not a language file or old version (1.1)"}},
+       "",
+       "ORV convertor: 2 files cannot be converted; nothing was written.\n\nC:\\src\\Main.dfm: Invalid stream "
+       "format\nC:\\lang\\En.lng: Not a language file or old version (1.1)",
+       1},
   };
   for (const Case& c : cases) {
     TWindow window;
+    window.Run->Faults = c.faults;
     window.Run->Failure = c.failure;
     window.SetBox("deSourceDir", c.source);
     TErrorBoxCatcher catcher(window.Form->Handle());
@@ -355,6 +416,13 @@ TEST(Win32WindowTest, FailureShowsTheErrorBox) {
     EXPECT_NE(Narrow(Text(window.Part("lbFile"))), "Converting complete") << c.name;
     EXPECT_TRUE(IsWindowVisible(window.Part("lbLine"))) << c.name;
     EXPECT_TRUE(IsWindowEnabled(window.Part("btConvert"))) << c.name;
+    // The memo keeps what failed, to read once the box is closed.
+    EXPECT_EQ(Narrow(Text(window.Part("Memo1"))).rfind(c.faults.size() > 1 ? "2 files cannot be converted; nothing "
+                                                                             "was written:\r\n\r\n  C:\\src\\Main.dfm"
+                                                                           : "The run failed:\r\n\r\n",
+                                                       0),
+              0u)
+        << c.name;
   }
 }
 
