@@ -21,10 +21,11 @@ for tool in xdotool import; do
   command -v $tool >/dev/null || fail "$tool is missing (bash scripts/setup-windows.sh)"
 done
 
-# Two copies of a project: two form files and an old language file; the
-# command line converts one, the window the other.
+# Three copies of a project: two form files and an old language file; the
+# command line converts one, the window the others: one typed into its
+# boxes, one named on its command line.
 rm -rf "$work"
-for copy in window command-line; do
+for copy in window window-args command-line; do
   mkdir -p "$work/$copy/src" "$work/$copy/lang"
   cp "$data/forms/Form1.dfm" "$data/forms/Form2.dfm" "$work/$copy/src/"
   cp "$data/lang/Example.lng" "$work/$copy/lang/English.lng"
@@ -53,29 +54,47 @@ type_into 136 236 "$(windows_path "$work/window/src")"
 type_into 136 284 "$(windows_path "$work/window/lang")"
 xdotool mousemove --window "$window" 39 317 click 1
 
-# The run is done when the files are those of the command line's run.
-same() { diff -r "$work/window" "$work/command-line" >/dev/null 2>&1; }
-for ((i = 0; i < 300; i++)); do
-  same && break
-  sleep 0.1
-done
-same || fail "the project differs from the command line's conversion: $(diff -rq "$work/window" "$work/command-line" 2>&1)"
+# The run is done when the files of Copy are those of the command line's run.
+same() { diff -r "$work/$1" "$work/command-line" >/dev/null 2>&1; }
+wait_for_run() {
+  for ((i = 0; i < 300; i++)); do
+    same "$1" && return
+    sleep 0.1
+  done
+  fail "the project $1 differs from the command line's conversion: $(diff -rq "$work/$1" "$work/command-line" 2>&1)"
+}
+wait_for_run window
 cmp -s "$work/window/src/Form1.dfm" "$data/forms/Form1.expected.dfm" || fail "Form1.dfm is not the expected form"
 cmp -s "$work/window/src/Form2.dfm" "$data/forms/Form2.expected.dfm" || fail "Form2.dfm is not the expected form"
 cmp -s "$work/window/lang/English.lng" "$data/lang/Example.lng" && fail "English.lng was not converted"
 
-sleep 0.5 # the status label's last paint
+sleep 0.5 # the status label's last paint and the report in the memo
 import -window "$window" "$screenshot" || fail "no screenshot"
 
+# Closes the window with Alt+F4 and waits for the program to end.
+close_window() {
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+F4
+  for ((i = 0; i < 300; i++)); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program" 2>/dev/null; then
+    kill "$program"
+    fail "the window did not close on Alt+F4"
+  fi
+  wait "$program" || fail "orv_conv.exe ended with status $?"
+}
+close_window
+
+# orv_conv.exe SOURCE_DIR LANG_DIR opens with them in its boxes: a click
+# on "Convert" converts that copy.
+"$emulator" "$window_exe" "$(windows_path "$work/window-args/src")" "$(windows_path "$work/window-args/lang")" &
+program=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Lang Converter$' | head -1) ||
+  fail "the window \"Lang Converter\" did not appear with the directories given"
 xdotool windowfocus --sync "$window"
-xdotool key alt+F4
-for ((i = 0; i < 300; i++)); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program" 2>/dev/null; then
-  kill "$program"
-  fail "the window did not close on Alt+F4"
-fi
-wait "$program" || fail "orv_conv.exe ended with status $?"
-echo "orv_conv under Wine: converted as the command line does; screenshot $screenshot"
+xdotool mousemove --window "$window" 39 317 click 1
+wait_for_run window-args
+close_window
+echo "orv_conv under Wine: converted as the command line does, typed and given; screenshot $screenshot"

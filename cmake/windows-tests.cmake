@@ -42,4 +42,9 @@ if(TARGET orv_conv)
                    $<TARGET_FILE:orv_conv> $<TARGET_FILE:orvconv> ${ORV_TEST_DATA}
                    ${CMAKE_BINARY_DIR}/orv_conv-under-wine ${CMAKE_BINARY_DIR}/window-windows.png)
   set_tests_properties(orv_conv_under_wine PROPERTIES RESOURCE_LOCK display TIMEOUT 300)
+  # "orv_conv /?" gives the help where it can be read: here on the pipe
+  # that ctest reads, without a window.
+  add_test(NAME orv_conv_help_under_wine COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orv_conv> /?)
+  set_tests_properties(orv_conv_help_under_wine PROPERTIES
+    PASS_REGULAR_EXPRESSION "^Usage: orv_conv \\[SOURCE_DIR \\[LANG_DIR\\]\\]\n.*  /\\?, --help ")
 endif()

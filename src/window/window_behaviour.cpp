@@ -109,6 +109,64 @@ std::string ProgressCaption(size_t file, size_t files) {
   return "file " + std::to_string(file) + " of " + std::to_string(files);
 }
 
+TWindowArgs ReadWindowArgs(const std::vector<std::string>& args, bool slashHelp) {
+  TWindowArgs read;
+  bool options = true;
+  bool version = false;
+  auto refuse = [&read](std::string error) {
+    read.Ask = TWindowArgs::TAsk::UsageError;
+    read.Error = std::move(error);
+    read.Dirs.clear();
+    return read;
+  };
+  for (const std::string& arg : args) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || (slashHelp && arg == "/?"))) {
+      read.Ask = TWindowArgs::TAsk::Help;
+      read.Dirs.clear();
+      return read;
+    } else if (options && arg == "--version") {
+      version = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return refuse("unknown option '" + ShownText(arg) + "'");
+    } else if (arg.empty()) {
+      return refuse("a directory named by an empty argument");
+    } else if (read.Dirs.size() == 2) {
+      return refuse("one argument too many: '" + ShownText(arg) + "' (a source and a language directory at most)");
+    } else {
+      read.Dirs.push_back(arg);
+    }
+  }
+  if (version) {
+    read.Ask = TWindowArgs::TAsk::Version;
+    read.Dirs.clear();
+  } else if (read.Dirs.size() == 1) {
+    read.Dirs.push_back(read.Dirs.front());
+  }
+  return read;
+}
+
+std::string WindowHelpText(bool slashHelp) {
+  return std::string(
+             "Usage: orv_conv [SOURCE_DIR [LANG_DIR]]\n"
+             "Opens the window \"Lang Converter\", which upgrades a project from version 1.1\n"
+             "to version 2.0 of the Orvell multi-language pack; orvconv does the same work\n"
+             "from the command line. The window opens with SOURCE_DIR in its source\n"
+             "directory box and LANG_DIR in its language directory box; with SOURCE_DIR\n"
+             "alone in both, and with the current directory in both without either.\n"
+             "\n"
+             "Options:\n") +
+         (slashHelp ? "  /?, --help     show this text\n" : "      --help     show this text\n") +
+         "      --version  show the version, the copyright and the licence\n"
+         "      --         ends the options: what follows is a directory, even\n"
+         "                 when it begins with \"-\"\n";
+}
+
+std::string WindowUsageErrorText(const std::string& error) {
+  return "orv_conv: " + error + "\nTry 'orv_conv --help' for more information.\n";
+}
+
 TWindowRect LineLabelPlace(const TWindowRect& fileLabel, int width, int height, int gap) {
   return {fileLabel.Right() + gap, fileLabel.Top, width, height};
 }
@@ -143,6 +201,11 @@ void TWindowBehaviour::FormCreate() {
   const std::string dir = GetCurrentDir();
   FView.SetBoxText(TDirectoryBox::Source, dir);
   FView.SetBoxText(TDirectoryBox::Lang, dir);
+}
+
+void TWindowBehaviour::OpenOn(const std::vector<std::string>& dirs) {
+  if (dirs.size() > 0) FView.SetBoxText(TDirectoryBox::Source, dirs[0]);
+  if (dirs.size() > 1) FView.SetBoxText(TDirectoryBox::Lang, dirs[1]);
 }
 
 void TWindowBehaviour::btConvertClick() {

@@ -177,6 +177,25 @@ std::string MemoTextOf(const std::string& text);
 // The progress label's caption: "file 37 of 412".
 std::string ProgressCaption(size_t file, size_t files);
 
+// What the program's arguments ask: orv_conv [SOURCE_DIR [LANG_DIR]], or
+// --help or --version (and /? where Windows users type it).
+struct TWindowArgs {
+  enum class TAsk { Window, Help, Version, UsageError };
+  TAsk Ask = TAsk::Window;
+  // The directories the window opens on: none (the current directory in
+  // both boxes), or the source directory and the language directory, the
+  // source directory in both where only it is given.
+  std::vector<std::string> Dirs;
+  std::string Error;  // why the arguments are refused, for UsageError
+};
+// Reads Args (without the program's name). SlashHelp: whether "/?" asks for
+// the help, as on Windows. "--" ends the options, so that a directory may
+// begin with "-".
+TWindowArgs ReadWindowArgs(const std::vector<std::string>& args, bool slashHelp);
+// The text of --help; SlashHelp as for ReadWindowArgs.
+std::string WindowHelpText(bool slashHelp);
+// What a refused argument prints: "orv_conv: Error" and how to get the help.
+std::string WindowUsageErrorText(const std::string& error);
 
 // Where the line counter stands: on the line of lbFile, whose place (as
 // sized to its caption) is FileLabel, Gap right of it (kLineGap scaled to
@@ -251,6 +270,10 @@ class TWindowBehaviour : private TRunObserver {
 
   // The window opens: both boxes get the current directory.
   void FormCreate();
+  // The window opens on the directories the program was given
+  // (TWindowArgs::Dirs, in the text of the boxes): the source directory,
+  // then the language directory; none leaves the boxes as they are.
+  void OpenOn(const std::vector<std::string>& dirs);
   // A press of "Convert": one whole run, its failure in the error box.
   // Nothing happens while a run is under way.
   void btConvertClick();

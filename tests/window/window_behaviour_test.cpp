@@ -449,6 +449,59 @@ TEST(WindowBehaviourTest, ProgressCountsTheFilesWithTheLabels) {
   for (const std::string& call : empty.View.Calls) EXPECT_FALSE(call.starts_with("Progress")) << call;
 }
 
+// The program's arguments: the directories the window opens on, the help,
+// the version, and what is refused.
+TEST(WindowBehaviourTest, ArgumentsFillTheBoxesOrAskForHelp) {
+  using TAsk = TWindowArgs::TAsk;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool slashHelp;
+    TAsk ask;
+    std::vector<std::string> dirs;
+    std::string error;
+  } cases[] = {
+      {"none", {}, false, TAsk::Window, {}, ""},
+      {"source and language directory", {"/p/src", "/p/lang"}, false, TAsk::Window, {"/p/src", "/p/lang"}, ""},
+      {"the source directory in both boxes", {"/p"}, false, TAsk::Window, {"/p", "/p"}, ""},
+      {"a directory after --", {"--", "-src", "--help"}, false, TAsk::Window, {"-src", "--help"}, ""},
+      {"a lone dash is a directory", {"-"}, false, TAsk::Window, {"-", "-"}, ""},
+      {"--help", {"--help"}, false, TAsk::Help, {}, ""},
+      {"--help wins over directories", {"/p", "--help"}, false, TAsk::Help, {}, ""},
+      {"/? on Windows", {"/?"}, true, TAsk::Help, {}, ""},
+      {"/? elsewhere is a path", {"/?"}, false, TAsk::Window, {"/?", "/?"}, ""},
+      {"--version", {"--version"}, false, TAsk::Version, {}, ""},
+      {"an unknown option", {"-x", "/p"}, false, TAsk::UsageError, {}, "unknown option '-x'"},
+      {"an empty directory", {""}, false, TAsk::UsageError, {}, "a directory named by an empty argument"},
+      {"three directories",
+       {"/a", "/b", "/c\033"},
+       false,
+       TAsk::UsageError,
+       {},
+       "one argument too many: '/c\\033' (a source and a language directory at most)"},
+  };
+  for (const Case& c : cases) {
+    const TWindowArgs read = ReadWindowArgs(c.args, c.slashHelp);
+    EXPECT_EQ(read.Ask, c.ask) << c.name;
+    EXPECT_EQ(read.Dirs, c.dirs) << c.name;
+    EXPECT_EQ(read.Error, c.error) << c.name;
+  }
+  EXPECT_TRUE(WindowHelpText(false).starts_with("Usage: orv_conv [SOURCE_DIR [LANG_DIR]]\n"));
+  EXPECT_NE(WindowHelpText(true).find("\n  /?, --help "), std::string::npos);
+  EXPECT_EQ(WindowHelpText(false).find("/?"), std::string::npos);
+  EXPECT_EQ(WindowUsageErrorText("unknown option '-x'"),
+            "orv_conv: unknown option '-x'\nTry 'orv_conv --help' for more information.\n");
+
+  // The window opens on them: the boxes take them in place of the current
+  // directory; none leaves the boxes be.
+  TWindow window;
+  window.Behaviour->OpenOn({});
+  EXPECT_EQ(window.View.Boxes[0], GetCurrentDir());
+  window.Behaviour->OpenOn({"/p/src", "/p/lang"});
+  EXPECT_EQ(window.View.Boxes[0], "/p/src");
+  EXPECT_EQ(window.View.Boxes[1], "/p/lang");
+}
+
 TEST(WindowLayoutTest, MemoHoldsItsFifteenLines) {
   const std::string text = MemoText("\r\n");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), TWindowLayout::kMemoLineCount - 1);

@@ -2,10 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "run/about.h"
 #include "run/conversion_run.h"
@@ -16,24 +17,27 @@
 
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: orv_conv\n"
-    "Opens the window \"Lang Converter\", which upgrades a project from version 1.1\n"
-    "to version 2.0 of the Orvell multi-language pack; orvconv does the same work\n"
-    "from the command line.\n"
-    "\n"
-    "Options:\n"
-    "      --help     show this text\n"
-    "      --version  show the version, the copyright and the licence\n";
+// Writes Text to Stream; whether all of it was written.
+bool Print(std::FILE* stream, const std::string& text) {
+  return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version, alone, answer on standard output without a
-  // display; the window itself takes no arguments and ignores any.
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
-    const std::string text = std::strcmp(argv[1], "--help") == 0 ? kHelp : orv::VersionText("orv_conv");
-    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  // --help, --version and a refused argument answer without a display.
+  const orv::TWindowArgs args =
+      orv::ReadWindowArgs(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), false);
+  switch (args.Ask) {
+    case orv::TWindowArgs::TAsk::Help:
+      return Print(stdout, orv::WindowHelpText(false)) ? 0 : 1;
+    case orv::TWindowArgs::TAsk::Version:
+      return Print(stdout, orv::VersionText("orv_conv")) ? 0 : 1;
+    case orv::TWindowArgs::TAsk::UsageError:
+      Print(stderr, orv::WindowUsageErrorText(args.Error));
+      return 2;
+    case orv::TWindowArgs::TAsk::Window:
+      break;
   }
   // Without a display the toolkit would end the program with its abort
   // instead of a word.
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
   }
   orv::IgnoreFileSizeSignal();
   orv::AllowManyOpenFiles();
-  // The program reads no command line: the application object gets the
+  // The program reads its own arguments: the application object gets the
   // program name alone.
   int appArgc = argc > 0 ? 1 : 0;
   QApplication app(appArgc, argv);
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(ORV_DESKTOP_ID);
   QApplication::setWindowIcon(orv::ProgramIcon());
   orv::TMainForm mainForm(std::make_unique<orv::TConversionRun>());
+  mainForm.Behaviour().OpenOn(args.Dirs);
   mainForm.show();
   const int status = app.exec();
   if (const auto signal = mainForm.Behaviour().Interrupted()) orv::EndAsInterrupted(*signal);

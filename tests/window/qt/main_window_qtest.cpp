@@ -304,6 +304,16 @@ TEST(MainWindowTest, FaultsInTheBoxAndTheMemo) {
   EXPECT_TRUE(memo->isReadOnly());
 }
 
+// orv_conv SOURCE_DIR LANG_DIR: the window opens with them in its boxes.
+TEST(MainWindowTest, OpensOnTheDirectoriesGiven) {
+  QWidget* window = nullptr;
+  TMainForm form(std::make_unique<TStandInRun>(window));
+  window = &form;
+  form.Behaviour().OpenOn({"/p/src", "/p/lang"});
+  EXPECT_EQ(Child<TDirectoryEdit>(form, "deSourceDir")->Text(), "/p/src");
+  EXPECT_EQ(Child<TDirectoryEdit>(form, "deLangDir")->Text(), "/p/lang");
+}
+
 // Without a replacement the error is a modal message box: the application
 // title, the text, an OK button and the stop icon.
 TEST(MainWindowTest, DefaultErrorDisplayIsAModalMessageBox) {
