@@ -127,7 +127,8 @@ void ForEachFileLine(const TRunReport& report, bool dryRun, size_t maxLines,
       report.LangFiles, maxLines, "more language file", "more language files",
       [dryRun](const TLangFileReport& lang) {
         std::string text = "language file " + ShownText(lang.FileName) + ": ";
-        if (lang.LeftAlone) return text + (dryRun ? "to be left alone (" : "left alone (") + ShownText(lang.Reason) + ")";
+        if (lang.LeftAlone)
+          return text + (dryRun ? "to be left alone (" : "left alone (") + ShownText(lang.Reason) + ")";
         if (lang.GivenBindings()) {
           return text + Plural(lang.BindingsAdded, "binding", "bindings") + (dryRun ? " to be added" : " added") +
                  HardLinksNote(lang.Links);

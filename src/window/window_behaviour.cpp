@@ -82,8 +82,7 @@ std::string FailureHeadline(const TRunFailure& failure) {
     if (fault.FileName.empty()) everyFileNamed = false;
     files.insert(fault.FileName);
   }
-  if (!everyFileNamed)
-    return "The check found " + Plural(failure.Count(), "fault", "faults") + "; nothing was written";
+  if (!everyFileNamed) return "The check found " + Plural(failure.Count(), "fault", "faults") + "; nothing was written";
   return Plural(files.size(), "file cannot", "files cannot") + " be converted; nothing was written";
 }
 
@@ -93,7 +92,8 @@ std::string FailureBoxText(const TRunFailure& failure) {
   text += ".\n";
   const size_t shown = std::min(failure.Faults.size(), kFaultsInBox);
   for (size_t i = 0; i < shown; ++i) text += "\n" + ShownText(failure.Faults[i].Message);
-  if (const size_t more = failure.Count() - shown; more > 0) text += "\nand " + std::to_string(more) + " more, listed in the window";
+  if (const size_t more = failure.Count() - shown; more > 0)
+    text += "\nand " + std::to_string(more) + " more, listed in the window";
   return text;
 }
 

@@ -92,8 +92,8 @@ TEST(RunReportTest, FileLinesOfEachKindUpToTheirCap) {
   report.TemporariesRemoved = {"src/Form1.dfm.orv-tmp"};
   report.Backups = {{"src/Form1.dfm", "bak/Form1.dfm", true}, {"lang/En.lng", "bak/En.lng", false}};
   report.FormFiles = {{"src/Form1.dfm", 3, true, nullptr, 2}, {"src/Form2.dfm", 0, false}, {"src/Form3.dfm", 1, true}};
-  report.LangFiles = {{"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"},
-                      {"lang/Fr.lng", false, "", 3}};
+  report.LangFiles = {
+      {"lang/En.lng", false, ""}, {"lang/De.lng", true, "already converted"}, {"lang/Fr.lng", false, "", 3}};
   struct Case {
     const char* name;
     bool dryRun;
@@ -106,17 +106,18 @@ TEST(RunReportTest, FileLinesOfEachKindUpToTheirCap) {
        {"removed src/Form1.dfm.orv-tmp, a temporary file of a run that could not finish",
         "backup of src/Form1.dfm: bak/Form1.dfm", "backup of lang/En.lng: bak/En.lng (already there)",
         "form file src/Form1.dfm: 3 bindings (a file of 2 hard links: the other name keeps the old bytes)",
-        "form file src/Form2.dfm: 0 bindings, no LangProps property: left as it is", "form file src/Form3.dfm: 1 binding",
-        "language file lang/En.lng: converted", "language file lang/De.lng: left alone (already converted)",
-        "language file lang/Fr.lng: 3 bindings added"}},
+        "form file src/Form2.dfm: 0 bindings, no LangProps property: left as it is",
+        "form file src/Form3.dfm: 1 binding", "language file lang/En.lng: converted",
+        "language file lang/De.lng: left alone (already converted)", "language file lang/Fr.lng: 3 bindings added"}},
       {"a dry run's words",
        true,
        0,
        {"removed src/Form1.dfm.orv-tmp, a temporary file of a run that could not finish",
         "backup of src/Form1.dfm: bak/Form1.dfm", "backup of lang/En.lng: bak/En.lng (already there)",
         "form file src/Form1.dfm: 3 bindings (a file of 2 hard links: the other name keeps the old bytes)",
-        "form file src/Form2.dfm: 0 bindings, no LangProps property: left as it is", "form file src/Form3.dfm: 1 binding",
-        "language file lang/En.lng: to be converted", "language file lang/De.lng: to be left alone (already converted)",
+        "form file src/Form2.dfm: 0 bindings, no LangProps property: left as it is",
+        "form file src/Form3.dfm: 1 binding", "language file lang/En.lng: to be converted",
+        "language file lang/De.lng: to be left alone (already converted)",
         "language file lang/Fr.lng: 3 bindings to be added"}},
       {"one line of each kind, the rest counted",
        false,

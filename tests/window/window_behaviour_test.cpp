@@ -146,10 +146,10 @@ TEST(WindowBehaviourTest, PressRunsOverTheBoxesAndShowsTheEnd) {
   window.Run->Reports = {{0ms, "Form1", 0}, {50ms, nullptr, 10}, {50ms, "Processing Main", 0}};
   window.Behaviour->btConvertClick();
   EXPECT_EQ(window.Run->Dirs, std::vector<std::string>{"C:\\project\\src|C:\\"});
-  EXPECT_EQ(window.View.Calls, (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "paint",
-                                                         "Line=10", "paint", "File=Processing Main", "paint",
-                                                         "File=Converting complete", "Line hidden",
-                                                         "memo scrolls", "input on"}));
+  EXPECT_EQ(window.View.Calls,
+            (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "paint", "Line=10",
+                                      "paint", "File=Processing Main", "paint", "File=Converting complete",
+                                      "Line hidden", "memo scrolls", "input on"}));
 
   // The next press shows both labels again and leaves their captions.
   window.View.Calls.clear();
@@ -226,8 +226,7 @@ TEST(WindowBehaviourTest, FailureShowsTheMessageAndLeavesTheLabels) {
     }
     if (c.runs > 0) {
       const std::vector<std::string> last(window.View.Calls.end() - 6, window.View.Calls.end() - 2);
-      EXPECT_EQ(last, (std::vector<std::string>{"File=Processing Main", "Line=12", "paint", "memo scrolls"}))
-          << c.name;
+      EXPECT_EQ(last, (std::vector<std::string>{"File=Processing Main", "Line=12", "paint", "memo scrolls"})) << c.name;
     }
   }
 }
@@ -382,12 +381,8 @@ TEST(WindowBehaviourTest, FailureListsItsFaultsInTheBoxAndTheMemo) {
         "  C:\\src\\Main.dfm:3:1: Syntax error: a property name expected",
         "  C:\\src\\Main.dfm:9:2: 'x' is not a valid integer value",
         "  C:\\lang\\En\\033[8m.lng: Not a language file or old version (1.1)"}},
-      {"more than the box holds and the check lists",
-       twelve,
-       5,
-       "",
-       "The check found 17 faults; nothing was written.\n" + firstTen + "\nand 7 more, listed in the window",
-       longMemo},
+      {"more than the box holds and the check lists", twelve, 5, "",
+       "The check found 17 faults; nothing was written.\n" + firstTen + "\nand 7 more, listed in the window", longMemo},
       {"a failure of another kind",
        {},
        0,
@@ -404,8 +399,7 @@ TEST(WindowBehaviourTest, FailureListsItsFaultsInTheBoxAndTheMemo) {
     EXPECT_EQ(window.View.Calls.back(), "error ORV convertor: " + c.box) << c.name;
     EXPECT_EQ(window.View.Memo, c.memo) << c.name;
     EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "memo scrolls"), 1) << c.name;
-    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "File=Converting complete"), 0)
-        << c.name;
+    EXPECT_EQ(std::count(window.View.Calls.begin(), window.View.Calls.end(), "File=Converting complete"), 0) << c.name;
   }
 }
 
@@ -419,9 +413,9 @@ TEST(WindowBehaviourTest, ProgressCountsTheFilesWithTheLabels) {
   window.Behaviour->btConvertClick();
   EXPECT_EQ(window.View.Calls,
             (std::vector<std::string>{"input off", "File shown", "Line shown", "File=Form1", "Progress=file 1 of 3",
-                                      "Progress shown", "paint", "File=Processing En", "Line=5",
-                                      "Progress=file 3 of 3", "paint", "File=Converting complete", "Line hidden",
-                                      "Progress hidden", "memo scrolls", "input on"}));
+                                      "Progress shown", "paint", "File=Processing En", "Line=5", "Progress=file 3 of 3",
+                                      "paint", "File=Converting complete", "Line hidden", "Progress hidden",
+                                      "memo scrolls", "input on"}));
 
   // The next run counts afresh; after its failure the label stays.
   window.View.Calls.clear();

@@ -227,10 +227,17 @@ void TWin32MainForm::Rescale(int dpi, const RECT& suggested) {
   const auto [sourceText, sourceBrowse] = DirectoryBoxParts(L::kDeSourceDir);
   const auto [langText, langBrowse] = DirectoryBoxParts(L::kDeLangDir);
   const std::pair<HWND, const TWindowPart&> parts[] = {
-      {Label1, L::kLabel1},  {Label2, L::kLabel2},          {lbLine, L::kLbLine},
-      {lbFile, L::kLbFile},  {lbProgress, L::kLbProgress}, {deSourceDir, sourceText},
-      {deSourceDirBrowse, sourceBrowse}, {deLangDir, langText}, {deLangDirBrowse, langBrowse},
-      {btConvert, L::kBtConvert}, {Memo1, L::kMemo1},
+      {Label1, L::kLabel1},
+      {Label2, L::kLabel2},
+      {lbLine, L::kLbLine},
+      {lbFile, L::kLbFile},
+      {lbProgress, L::kLbProgress},
+      {deSourceDir, sourceText},
+      {deSourceDirBrowse, sourceBrowse},
+      {deLangDir, langText},
+      {deLangDirBrowse, langBrowse},
+      {btConvert, L::kBtConvert},
+      {Memo1, L::kMemo1},
   };
   for (const auto& [window, part] : parts) {
     MoveTo(window, ScaleToDpi(part.Place, FDpi));
@@ -267,12 +274,17 @@ void TWin32MainForm::AddAboutEntry() {
 
 HWND TWin32MainForm::Part(const std::string& name) const {
   const std::pair<const char*, HWND> parts[] = {
-      {L::kLabel1.Name, Label1},           {L::kLabel2.Name, Label2},
-      {L::kLbLine.Name, lbLine},           {L::kLbFile.Name, lbFile},
+      {L::kLabel1.Name, Label1},
+      {L::kLabel2.Name, Label2},
+      {L::kLbLine.Name, lbLine},
+      {L::kLbFile.Name, lbFile},
       {L::kLbProgress.Name, lbProgress},
-      {L::kDeSourceDir.Name, deSourceDir}, {"deSourceDir.Browse", deSourceDirBrowse},
-      {L::kDeLangDir.Name, deLangDir},     {"deLangDir.Browse", deLangDirBrowse},
-      {L::kBtConvert.Name, btConvert},     {L::kMemo1.Name, Memo1},
+      {L::kDeSourceDir.Name, deSourceDir},
+      {"deSourceDir.Browse", deSourceDirBrowse},
+      {L::kDeLangDir.Name, deLangDir},
+      {"deLangDir.Browse", deLangDirBrowse},
+      {L::kBtConvert.Name, btConvert},
+      {L::kMemo1.Name, Memo1},
   };
   for (const auto& [partName, window] : parts) {
     if (name == partName) return window;
@@ -321,8 +333,8 @@ void TWin32MainForm::PlaceLineLabel() {
   const TWindowRect linePlace = LineLabelPlace(WindowRectOf(lbFile, FHandle), line.Width, line.Height, gap);
   MoveTo(lbLine, linePlace);
   const TWindowRect progress = WindowRectOf(lbProgress, FHandle);
-  MoveTo(lbProgress, ProgressLabelPlace(linePlace, progress.Width, progress.Height,
-                                        ScaleToDpi(L::kProgressRight, FDpi), gap));
+  MoveTo(lbProgress,
+         ProgressLabelPlace(linePlace, progress.Width, progress.Height, ScaleToDpi(L::kProgressRight, FDpi), gap));
 }
 
 void TWin32MainForm::Browse(HWND edit) {

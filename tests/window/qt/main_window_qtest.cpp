@@ -52,13 +52,13 @@ class TStandInRun : public TRunner {
   }
 
   std::vector<std::string> Dirs;
-  std::vector<std::string> Seen;  // lbFile caption, "/", lbLine caption, with "(hidden)" for a hidden label
+  std::vector<std::string> Seen;          // lbFile caption, "/", lbLine caption, with "(hidden)" for a hidden label
   std::vector<std::string> SeenProgress;  // lbProgress caption at the same moments, "(hidden)" likewise
   bool SaysFound = false;  // whether the run tells how many files it found: one form file, one language file
   std::string Failure;
-  std::vector<TRunFault> Faults;  // the faults of a check that found several
+  std::vector<TRunFault> Faults;       // the faults of a check that found several
   std::function<void()> WhileRunning;  // what the user does during the run
-  int ProgressRight = 0;  // where lbProgress ended last
+  int ProgressRight = 0;               // where lbProgress ended last
 
  private:
   void Note() {
@@ -291,10 +291,10 @@ TEST(MainWindowTest, FaultsInTheBoxAndTheMemo) {
   form.show();
   TShownErrors errors;
   PressConvert(form);
-  EXPECT_EQ(errors.Shown, std::vector<std::string>{
-                              "ORV convertor: 2 files cannot be converted; nothing was written.\n\n"
-                              "/p/src/Main.dfm:3:1: Syntax error: a property name expected\n"
-                              "/p/lang/En.lng: Not a language file or old version (1.1)"});
+  EXPECT_EQ(errors.Shown,
+            std::vector<std::string>{"ORV convertor: 2 files cannot be converted; nothing was written.\n\n"
+                                     "/p/src/Main.dfm:3:1: Syntax error: a property name expected\n"
+                                     "/p/lang/En.lng: Not a language file or old version (1.1)"});
   auto* memo = Child<QPlainTextEdit>(form, "Memo1");
   EXPECT_EQ(memo->toPlainText().toStdString(),
             "2 files cannot be converted; nothing was written:\n\n"
@@ -437,7 +437,8 @@ TEST(MainWindowRunTest, PressConvertsTheProject) {
   // The fixture's language file lacks texts for some of its bindings: the
   // warnings follow the files' lines.
   ASSERT_GE(lines.size(), 6) << memo->toPlainText().toStdString();
-  EXPECT_TRUE(lines[0].startsWith("Converting complete: 1 form file read, 5 bindings collected")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].startsWith("Converting complete: 1 form file read, 5 bindings collected"))
+      << lines[0].toStdString();
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2].toStdString(), formLine);
   EXPECT_EQ(lines[3].toStdString(), langLine);

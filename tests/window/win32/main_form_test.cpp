@@ -82,9 +82,9 @@ class TStandInRun : public TRunner {
 
   std::vector<std::string> Dirs;
   std::string Failure;
-  TRunReport Answer;  // what a run that goes through gives
-  std::vector<TRunFault> Faults;  // the faults of a check that found several
-  TWin32MainForm* Form = nullptr;  // the window to close and press during the run
+  TRunReport Answer;                  // what a run that goes through gives
+  std::vector<TRunFault> Faults;      // the faults of a check that found several
+  TWin32MainForm* Form = nullptr;     // the window to close and press during the run
   TWin32MainForm* Watched = nullptr;  // the window whose progress label is noted during the run
   bool SaysFound = false;  // whether the run tells how many files it found: two form files, one language file
   bool InputDuringRun = true;
@@ -330,12 +330,13 @@ TEST(Win32WindowTest, MemoShowsTheReportOfARun) {
   std::string expected;
   for (const std::string& line : ReportMemoLines(report)) expected += (expected.empty() ? "" : "\r\n") + line;
   EXPECT_EQ(Narrow(Text(memo)), expected);
-  EXPECT_TRUE(Narrow(Text(memo)).starts_with(SummaryLine(report, false) +
-                                             "\r\n\r\nform file C:\\src\\Main.dfm: 30 bindings\r\n"
-                                             "language file C:\\lang\\En.lng: converted\r\n\r\n"
-                                             "The run found 30 warnings:\r\n\r\nComponent not in the form: 30 warnings\r\n"
-                                             "  C:\\src\\Main.dfm: Main.lbGone0.Caption: identifier 0: the form has "
-                                             "no component lbGone0\r\n"));
+  EXPECT_TRUE(Narrow(Text(memo))
+                  .starts_with(SummaryLine(report, false) +
+                               "\r\n\r\nform file C:\\src\\Main.dfm: 30 bindings\r\n"
+                               "language file C:\\lang\\En.lng: converted\r\n\r\n"
+                               "The run found 30 warnings:\r\n\r\nComponent not in the form: 30 warnings\r\n"
+                               "  C:\\src\\Main.dfm: Main.lbGone0.Caption: identifier 0: the form has "
+                               "no component lbGone0\r\n"));
   EXPECT_EQ(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 38);
   EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_NE(GetWindowLongW(memo, GWL_STYLE) & ES_READONLY, 0);
@@ -388,13 +389,22 @@ TEST(Win32WindowTest, FailureShowsTheErrorBox) {
     std::string shown;  // the start of the box's caption and text
     size_t runs;
   } cases[] = {
-      {"the run's message, a stop appended", L"C:\\project\\src", {}, "Cannot create file C:\\lang\\Old.lng",
-       "ORV convertor: Cannot create file C:\\lang\\Old.lng.", 1},
+      {"the run's message, a stop appended",
+       L"C:\\project\\src",
+       {},
+       "Cannot create file C:\\lang\\Old.lng",
+       "ORV convertor: Cannot create file C:\\lang\\Old.lng.",
+       1},
       // A letter that a best fit would turn into "a" names another directory.
-      {"a name the code page cannot hold", L"C:\\proj\u0101ct", {}, "",
-       "ORV convertor: The source directory's name has a character that the system's ANSI code page", 0},
+      {"a name the code page cannot hold",
+       L"C:\\proj\u0101ct",
+       {},
+       "",
+       "ORV convertor: The source directory's name has a character that the system's ANSI code page",
+       0},
       // Several faults: how many files failed, and the faults.
-      {"the faults of the check", L"C:\\project\\src",
+      {"the faults of the check",
+       L"C:\\project\\src",
        {{"C:\\src\\Main.dfm", 0, 0, "C:\\src\\Main.dfm: Invalid stream format"},
         {"C:\\lang\\En.lng", 0, 0, "C:\\lang\\En.lng: Not a language file or old version (1.1)"}},
        "",
@@ -417,10 +427,11 @@ TEST(Win32WindowTest, FailureShowsTheErrorBox) {
     EXPECT_TRUE(IsWindowVisible(window.Part("lbLine"))) << c.name;
     EXPECT_TRUE(IsWindowEnabled(window.Part("btConvert"))) << c.name;
     // The memo keeps what failed, to read once the box is closed.
-    EXPECT_EQ(Narrow(Text(window.Part("Memo1"))).rfind(c.faults.size() > 1 ? "2 files cannot be converted; nothing "
-                                                                             "was written:\r\n\r\n  C:\\src\\Main.dfm"
-                                                                           : "The run failed:\r\n\r\n",
-                                                       0),
+    EXPECT_EQ(Narrow(Text(window.Part("Memo1")))
+                  .rfind(c.faults.size() > 1 ? "2 files cannot be converted; nothing "
+                                               "was written:\r\n\r\n  C:\\src\\Main.dfm"
+                                             : "The run failed:\r\n\r\n",
+                         0),
               0u)
         << c.name;
   }
