@@ -12,8 +12,8 @@ namespace orv::bench {
 
 class TUnflushedDisk : public TDiskWrapper {
  public:
-  TSystemError FlushFiles(std::span<const std::string>, size_t&) override { return 0; }
-  void FlushDirectories(std::span<const std::string>) override {}
+  TSystemError FlushFiles(std::span<const TDiskFile>, size_t&) override { return 0; }
+  void FlushDirectories(std::span<const intptr_t>) override {}
 
  private:
   TDiskScope FScope{*this};

@@ -1,8 +1,6 @@
 #include "os/dir_search.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "base/text.h"
 
@@ -56,13 +54,7 @@ std::vector<std::string> FindEntries(const std::string& directory, std::string_v
 }
 
 std::vector<std::string> FindSubdirectories(const std::string& directory) {
-  namespace fs = std::filesystem;
-  const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
-  std::vector<std::string> names;
-  for (std::string& name : ListDirectory(directory)) {
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(dir / name, ec))) names.push_back(std::move(name));
-  }
+  std::vector<std::string> names = ListSubdirectories(directory);
   std::sort(names.begin(), names.end(), NameLess);
   return names;
 }

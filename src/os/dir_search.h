@@ -41,6 +41,11 @@ std::vector<std::string> FindEntries(const std::string& directory, std::string_v
 // cannot be read.
 std::vector<std::string> FindSubdirectories(const std::string& directory);
 
+// The names of the subdirectories of Directory, links to directories left
+// out, in the order the platform lists them (FindSubdirectories sorts them);
+// nothing when Directory cannot be read. One routine per platform.
+std::vector<std::string> ListSubdirectories(const std::string& directory);
+
 // The names of every entry of Directory, "." and ".." left out, in the order
 // the platform lists them; nothing when Directory does not exist or cannot be
 // read. Directory is used as it stands; an empty one is the current

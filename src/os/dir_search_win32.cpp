@@ -4,6 +4,9 @@
 // the system, whose search also matches the short 8.3 names ("*.dfm" would
 // find "Form1.dfm~" through its short name FORM1~1.DFM).
 
+#include <filesystem>
+#include <system_error>
+
 #include "os/dir_search.h"
 #include "os/windows_api.h"
 
@@ -53,6 +56,17 @@ std::vector<std::string> ListDirectory(const std::string& directory) {
     if (name != "." && name != "..") names.push_back(name);
   } while (FindNextFileA(search, &entry));
   FindClose(search);
+  return names;
+}
+
+std::vector<std::string> ListSubdirectories(const std::string& directory) {
+  namespace fs = std::filesystem;
+  const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
+  std::vector<std::string> names;
+  for (std::string& name : ListDirectory(directory)) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(dir / name, ec))) names.push_back(std::move(name));
+  }
   return names;
 }
 

@@ -34,6 +34,15 @@ using TSystemError = uint32_t;
 TSystemError DiskFullError();
 TSystemError DiskIoError();
 
+// A file as the disk is told of it. On POSIX systems its directory, open
+// (Directory), and its name there: a directory renamed meanwhile, or a path
+// longer than the system takes whole, is then no obstacle. On Windows its
+// whole name, and Directory -1.
+struct TDiskFile {
+  intptr_t Directory = -1;
+  std::string Name;
+};
+
 // A temporary file that receives the new bytes of a replacement.
 struct TTempFile {
   intptr_t Handle = -1;  // open for writing and empty: the platform's descriptor or handle
@@ -54,15 +63,16 @@ class TDisk {
   // failure; the file then holds some of the bytes, or none. A source cut
   // short under its mapping fails with EFAULT.
   virtual TSystemError WriteTemporary(const TTempFile& file, const TPiecedBytes& bytes) = 0;
-  // Flushes the files Names to disk, as one flush where the system has one.
-  // 0, or the system's code for the failure and in Failed the index of the
-  // file it concerns.
-  virtual TSystemError FlushFiles(std::span<const std::string> names, size_t& failed) = 0;
-  // Flushes the directories Dirs, so that the renames made in them last. A
-  // directory that cannot be flushed is passed over: its renames are made.
-  virtual void FlushDirectories(std::span<const std::string> dirs) = 0;
+  // Flushes Files to disk, as one flush where the system has one. 0, or the
+  // system's code for the failure and in Failed the index of the file it
+  // concerns.
+  virtual TSystemError FlushFiles(std::span<const TDiskFile> files, size_t& failed) = 0;
+  // Flushes the directories open as Dirs (POSIX systems; Windows has none
+  // to flush), so that the renames made in them last. A directory that
+  // cannot be flushed is passed over: its renames are made.
+  virtual void FlushDirectories(std::span<const intptr_t> dirs) = 0;
   // Renames (on Windows moves) the file From over the file To in one step.
-  virtual TSystemError RenameOver(const std::string& from, const std::string& to) = 0;
+  virtual TSystemError RenameOver(const TDiskFile& from, const TDiskFile& to) = 0;
 
   // The moment before a replacement looks at its file FileName: whether it
   // is there, can be written, and is still the file that was read. The
@@ -105,11 +115,11 @@ class TDiskWrapper : public TDisk {
   TSystemError WriteTemporary(const TTempFile& file, const TPiecedBytes& bytes) override {
     return FTarget.WriteTemporary(file, bytes);
   }
-  TSystemError FlushFiles(std::span<const std::string> names, size_t& failed) override {
-    return FTarget.FlushFiles(names, failed);
+  TSystemError FlushFiles(std::span<const TDiskFile> files, size_t& failed) override {
+    return FTarget.FlushFiles(files, failed);
   }
-  void FlushDirectories(std::span<const std::string> dirs) override { FTarget.FlushDirectories(dirs); }
-  TSystemError RenameOver(const std::string& from, const std::string& to) override {
+  void FlushDirectories(std::span<const intptr_t> dirs) override { FTarget.FlushDirectories(dirs); }
+  TSystemError RenameOver(const TDiskFile& from, const TDiskFile& to) override {
     return FTarget.RenameOver(from, to);
   }
   void BeforeReplace(const std::string& fileName) override { FTarget.BeforeReplace(fileName); }

@@ -1,5 +1,6 @@
 // The system's disk on POSIX systems: writev and copy_file_range for the
-// bytes of a temporary file, fsync or syncfs for the flush, rename.
+// bytes of a temporary file, fsync or syncfs for the flush, renameat; files
+// are reached through their directories, open.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,37 +116,41 @@ class TSystemDisk : public TDisk {
     return 0;
   }
 
-  TSystemError FlushFiles(std::span<const std::string> names, size_t& failed) override {
+  TSystemError FlushFiles(std::span<const TDiskFile> files, size_t& failed) override {
+    const auto open = [](const TDiskFile& file) {
+      return TFd(::openat(static_cast<int>(file.Directory), file.Name.c_str(), O_RDONLY | O_CLOEXEC));
+    };
 #ifdef __linux__
-    if (names.size() >= kSyncWholeFileSystemFrom) {
+    if (files.size() >= kSyncWholeFileSystemFrom) {
       std::vector<dev_t> synced;
-      for (failed = 0; failed < names.size(); ++failed) {
+      for (failed = 0; failed < files.size(); ++failed) {
         struct stat st;
-        if (::stat(names[failed].c_str(), &st) != 0) return LastError();
+        const TDiskFile& file = files[failed];
+        if (::fstatat(static_cast<int>(file.Directory), file.Name.c_str(), &st, 0) != 0) return LastError();
         if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
-        TFd fd(::open(names[failed].c_str(), O_RDONLY | O_CLOEXEC));
+        const TFd fd = open(file);
         if (!fd.Valid() || ::syncfs(fd.Get()) != 0) return LastError();
         synced.push_back(st.st_dev);
       }
       return 0;
     }
 #endif
-    for (failed = 0; failed < names.size(); ++failed) {
-      TFd fd(::open(names[failed].c_str(), O_RDONLY | O_CLOEXEC));
+    for (failed = 0; failed < files.size(); ++failed) {
+      const TFd fd = open(files[failed]);
       if (!fd.Valid() || ::fsync(fd.Get()) != 0) return LastError();
     }
     return 0;
   }
 
-  void FlushDirectories(std::span<const std::string> dirs) override {
-    for (const std::string& dir : dirs) {
-      TFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (fd.Valid()) ::fsync(fd.Get());
-    }
+  void FlushDirectories(std::span<const intptr_t> dirs) override {
+    for (const intptr_t dir : dirs) ::fsync(static_cast<int>(dir));
   }
 
-  TSystemError RenameOver(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+  TSystemError RenameOver(const TDiskFile& from, const TDiskFile& to) override {
+    return ::renameat(static_cast<int>(from.Directory), from.Name.c_str(), static_cast<int>(to.Directory),
+                      to.Name.c_str()) == 0
+               ? 0
+               : LastError();
   }
 
   void BeforeReplace(const std::string&) override {}

@@ -40,9 +40,9 @@ class TSystemDisk : public TDisk {
 
   // Each file is opened again to be flushed: its data are flushed whatever
   // handle they were written through.
-  TSystemError FlushFiles(std::span<const std::string> names, size_t& failed) override {
-    for (failed = 0; failed < names.size(); ++failed) {
-      THandle file(CreateFileA(names[failed].c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  TSystemError FlushFiles(std::span<const TDiskFile> files, size_t& failed) override {
+    for (failed = 0; failed < files.size(); ++failed) {
+      THandle file(CreateFileA(files[failed].Name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!file.Valid() || !FlushFileBuffers(file.Get())) return GetLastError();
     }
@@ -51,12 +51,12 @@ class TSystemDisk : public TDisk {
 
   // A move is written through (MOVEFILE_WRITE_THROUGH): its directory's
   // entry is on the disk when the move returns.
-  void FlushDirectories(std::span<const std::string>) override {}
+  void FlushDirectories(std::span<const intptr_t>) override {}
 
   // Tried again while another program holds the target for a moment.
-  TSystemError RenameOver(const std::string& from, const std::string& to) override {
+  TSystemError RenameOver(const TDiskFile& from, const TDiskFile& to) override {
     for (int attempt = 0;; ++attempt) {
-      if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+      if (MoveFileExA(from.Name.c_str(), to.Name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
       const DWORD error = GetLastError();
       if (!win32::IsHeldError(error) || attempt == win32::kHeldRetries) return error;
       Sleep(win32::kHeldRetryMs);

@@ -1,11 +1,9 @@
-// What the files of every platform share: their errors, the check that a
-// file found is there, and a replacement of one file as a set of one.
+// What the files of every platform share: their errors and a replacement of
+// one file as a set of one.
 // files_posix.cpp and files_win32.cpp have the rest.
 
 #include "os/files.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "base/errors.h"
@@ -18,16 +16,6 @@ EFileHeld::EFileHeld(const std::string& fileName, THolder holder)
       FFileName(fileName),
       FHolder(holder) {}
 
-void CheckPresent(const std::string& fileName) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(fileName, ec))) throw EFOpenError(fileName, ec.message());
-  const fs::file_status target = fs::status(fileName, ec);
-  if (fs::exists(target)) return;
-  if (ec != std::errc::no_such_file_or_directory) throw EFOpenError(fileName, ec.message());
-  throw EFOpenError(fileName, "it is a link to " + fs::read_symlink(fileName, ec).string() + ", which does not exist");
-}
-
 void ReplaceFile(const std::string& fileName, TByteSpan bytes) { ReplaceFile(fileName, TPiecedBytes::ViewOf(bytes)); }
 
 void ReplaceFile(const std::string& fileName, const TPiecedBytes& bytes) {
@@ -39,24 +27,28 @@ void ReplaceFile(const std::string& fileName, const TPiecedBytes& bytes) {
 THeldFile::THeldFile(THeldFile&& other) noexcept
     : FFileName(std::move(other.FFileName)),
       FTarget(std::move(other.FTarget)),
+      FEntry(std::move(other.FEntry)),
       FHandle(std::exchange(other.FHandle, -1)),
       FRead(other.FRead),
       FLinks(other.FLinks),
       FHeld(std::exchange(other.FHeld, false)),
       FPinned(std::exchange(other.FPinned, nullptr)),
-      FHold(other.FHold) {}
+      FHold(other.FHold),
+      FDirectory(std::exchange(other.FDirectory, -1)) {}
 
 THeldFile& THeldFile::operator=(THeldFile&& other) noexcept {
   if (this != &other) {
     Release();
     FFileName = std::move(other.FFileName);
     FTarget = std::move(other.FTarget);
+    FEntry = std::move(other.FEntry);
     FHandle = std::exchange(other.FHandle, -1);
     FRead = other.FRead;
     FLinks = other.FLinks;
     FHeld = std::exchange(other.FHeld, false);
     FPinned = std::exchange(other.FPinned, nullptr);
     FHold = other.FHold;
+    FDirectory = std::exchange(other.FDirectory, -1);
   }
   return *this;
 }

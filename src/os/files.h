@@ -198,12 +198,17 @@ class THeldFile {
 
   std::string FFileName;
   std::string FTarget;
+  std::string FEntry;     // POSIX systems: the name of Target in its directory
   intptr_t FHandle = -1;  // the platform's descriptor or handle
   TStamp FRead;
   uint32_t FLinks = 1;
   bool FHeld = false;
   void* FPinned = nullptr;  // POSIX systems: the page that Pin mapped
   std::pair<uint64_t, uint64_t> FHold;  // POSIX systems: the directory held, by device and inode
+  // POSIX systems: the held directory, open for as long as the hold lasts
+  // (the hold's own descriptor), and the file's name in it (FEntry): every
+  // look at the file after its hold goes through them.
+  intptr_t FDirectory = -1;
 };
 
 // Raises EFOpenError when FileName, found by a directory search, has nothing

@@ -35,15 +35,56 @@ std::string NotAFile(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
 }
 
+TFd OpenDirectory(const std::string& path, int flags) {
+  const std::string whole = path.empty() ? std::string(".") : path;
+  if (whole.size() < PATH_MAX) return TFd(::open(whole.c_str(), flags | O_DIRECTORY | O_CLOEXEC));
+  // Too long to be taken whole: part by part, each relative to the last.
+  TFd at(::open(whole[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  size_t begin = 0;
+  while (at.Valid()) {
+    while (begin < whole.size() && whole[begin] == '/') ++begin;
+    const size_t end = std::min(whole.find('/', begin), whole.size());
+    size_t next = end;
+    while (next < whole.size() && whole[next] == '/') ++next;
+    const bool last = next == whole.size();
+    const std::string part = begin < end ? whole.substr(begin, end - begin) : std::string(".");
+    at = TFd(::openat(at.Get(), part.c_str(), (last ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC));
+    if (last) break;
+    begin = next;
+  }
+  return at;
+}
+
+TAt::TAt(const std::string& path) {
+  if (path.size() < PATH_MAX) {
+    FName = path.empty() ? std::string(".") : path;
+    return;
+  }
+  FOwned = OpenDirectory(DirectoryOf(path), O_PATH);
+  FDir = FOwned.Valid() ? FOwned.Get() : -1;
+  FName = EntryOf(path);
+}
+
+std::string EntryOf(const std::string& path) {
+  const size_t delim = path.rfind('/');
+  const std::string name = delim == std::string::npos ? path : path.substr(delim + 1);
+  return name.empty() ? std::string(".") : name;
+}
+
 std::string ResolveLinks(const std::string& fileName) {
   namespace fs = std::filesystem;
   fs::path path(fileName);
   for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path.string();
-    fs::path target = fs::read_symlink(path, ec);
-    if (ec) return path.string();
-    path = target.is_absolute() ? target : path.parent_path() / target;
+    const TAt at(path.string());
+    struct stat st;
+    if (!at.Valid() || ::fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+      return path.string();
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t length = ::readlinkat(at.Dir(), at.Name(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return path.string();
+    target.resize(static_cast<size_t>(length));
+    const fs::path next(target);
+    path = next.is_absolute() ? next : path.parent_path() / next;
   }
   return path.string();
 }
@@ -53,13 +94,22 @@ std::string DirectoryOf(const std::string& path) {
   return dir.empty() ? std::string(".") : dir.string();
 }
 
+TFd OpenDirectoryOf(const std::string& target, std::string& problem) {
+  TFd dir = OpenDirectory(DirectoryOf(target));
+  if (!dir.Valid())
+    problem = errno == ENOENT ? std::string("its directory does not exist")
+                              : std::string("its directory: ") + std::strerror(errno);
+  return dir;
+}
+
 namespace {
 
-// The attributes of Path that keep a rename from replacing it, as the
+// The attributes of the entry Name of the directory open as Dir (Name
+// empty: the directory itself) that keep a rename from replacing it, as the
 // system reports them; 0 where it cannot tell.
-uint64_t AttributesOf(const std::string& path) {
+uint64_t AttributesOf(int dir, const char* name) {
   struct statx st;
-  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &st) != 0) return 0;
+  if (::statx(dir, name, *name ? 0 : AT_EMPTY_PATH, STATX_BASIC_STATS, &st) != 0) return 0;
   return st.stx_attributes & st.stx_attributes_mask &
          (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND | STATX_ATTR_MOUNT_ROOT);
 }
@@ -75,24 +125,24 @@ bool MayTakeGroup(gid_t gid) {
 
 }  // namespace
 
-std::optional<std::string> ReplaceProblem(const std::string& target, struct stat* existing) {
-  const std::string dir = DirectoryOf(target);
+std::optional<std::string> ReplaceProblem(int dir, const std::string& name, struct stat* existing) {
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (::fstatat(dir, name.c_str(), &st, 0) == 0) {
     if (!S_ISREG(st.st_mode)) return NotAFile(st);
     // A rename fails on each of these only when it is made, after others
     // may have been: they are found before anything is written.
-    const uint64_t attributes = AttributesOf(target);
+    const uint64_t attributes = AttributesOf(dir, name.c_str());
     if (attributes & STATX_ATTR_IMMUTABLE) return "it is marked immutable";
     if (attributes & STATX_ATTR_APPEND) return "it is marked append-only";
     if (attributes & STATX_ATTR_MOUNT_ROOT) return "it is a mount point";
-    if (::access(target.c_str(), W_OK) != 0) return "it is read-only";
+    if (::faccessat(dir, name.c_str(), W_OK, 0) != 0) return "it is read-only";
     struct stat directory;
-    if (::stat(dir.c_str(), &directory) == 0 && directory.st_dev != st.st_dev) return "it is a mount point";
+    const bool knownDirectory = ::fstat(dir, &directory) == 0;
+    if (knownDirectory && directory.st_dev != st.st_dev) return "it is a mount point";
     // In a sticky directory (mode 1777, as /tmp) only the owner of a file,
     // or of the directory, may replace it.
     const uid_t user = ::geteuid();
-    if (::stat(dir.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) && user != 0 && st.st_uid != user &&
+    if (knownDirectory && (directory.st_mode & S_ISVTX) && user != 0 && st.st_uid != user &&
         directory.st_uid != user)
       return "it belongs to another user in a directory where only a file's owner may replace it (sticky)";
     // A new file is the user's, in the user's group; the group is kept where
@@ -104,18 +154,28 @@ std::optional<std::string> ReplaceProblem(const std::string& target, struct stat
   } else if (errno != ENOENT) {
     return std::strerror(errno);
   }
-  const uint64_t dirAttributes = AttributesOf(dir);
+  const uint64_t dirAttributes = AttributesOf(dir, "");
   if (dirAttributes & STATX_ATTR_IMMUTABLE) return "its directory is marked immutable";
   if (dirAttributes & STATX_ATTR_APPEND) return "its directory is marked append-only";
-  if (::access(dir.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  if (::faccessat(dir, ".", W_OK | X_OK, 0) == 0) return std::nullopt;
   if (errno == ENOENT) return "its directory does not exist";
   return std::string("its directory: ") + std::strerror(errno);
 }
 
-std::optional<std::string> KeepAttributes(const std::string& original, int fd) {
+std::optional<std::string> KeepAttributes(int dir, const std::string& name, const std::string& original, int fd) {
+  // Read through the file itself where it can be opened: its directory may
+  // have moved, or its path be too long for the system.
+  const TFd source(::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const auto list = [&](char* into, size_t size) {
+    return source.Valid() ? ::flistxattr(source.Get(), into, size) : ::listxattr(original.c_str(), into, size);
+  };
+  const auto get = [&](const char* attribute, void* into, size_t size) {
+    return source.Valid() ? ::fgetxattr(source.Get(), attribute, into, size)
+                          : ::getxattr(original.c_str(), attribute, into, size);
+  };
   std::vector<char> names(1024);
   ssize_t length;
-  while ((length = ::listxattr(original.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+  while ((length = list(names.data(), names.size())) < 0 && errno == ERANGE)
     names.resize(names.size() * 4);
   if (length < 0) {
     // A file system without attributes has none to keep.
@@ -124,18 +184,18 @@ std::optional<std::string> KeepAttributes(const std::string& original, int fd) {
   }
   std::vector<char> value;
   for (ssize_t at = 0; at < length;) {
-    const std::string name(names.data() + at);
-    at += static_cast<ssize_t>(name.size()) + 1;
+    const std::string attribute(names.data() + at);
+    at += static_cast<ssize_t>(attribute.size()) + 1;
     // The security label of a new file is the system's to set.
-    if (name.rfind("security.", 0) == 0) continue;
-    ssize_t size = ::getxattr(original.c_str(), name.c_str(), nullptr, 0);
+    if (attribute.rfind("security.", 0) == 0) continue;
+    ssize_t size = get(attribute.c_str(), nullptr, 0);
     if (size >= 0) {
       value.resize(static_cast<size_t>(size));
-      size = ::getxattr(original.c_str(), name.c_str(), value.data(), value.size());
+      size = get(attribute.c_str(), value.data(), value.size());
     }
-    if (size < 0 || ::fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
-      return (name == "system.posix_acl_access" ? std::string("its access control list")
-                                                 : "its extended attribute " + name) +
+    if (size < 0 || ::fsetxattr(fd, attribute.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
+      return (attribute == "system.posix_acl_access" ? std::string("its access control list")
+                                                      : "its extended attribute " + attribute) +
              " cannot be kept: " + std::strerror(errno);
   }
   return std::nullopt;
@@ -158,7 +218,8 @@ using posix::TFd;
 // at once and is refused as no regular file. O_NONBLOCK does nothing to a
 // regular file.
 TFd OpenLocked(const std::string& fileName, int flags, int lock, std::string& problem) {
-  TFd fd(::open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666));
+  const posix::TAt at(fileName);
+  TFd fd(at.Valid() ? ::openat(at.Dir(), at.Name(), flags | O_NONBLOCK | O_CLOEXEC, 0666) : -1);
   struct stat st;
   if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
     problem = std::strerror(errno);
@@ -226,7 +287,12 @@ TBytes ReadFileWhole(const std::string& fileName) {
 }
 
 void CheckReplaceable(const std::string& fileName) {
-  if (const auto problem = ReplaceProblem(ResolveLinks(fileName), nullptr)) throw EFCreateError(fileName, *problem);
+  const std::string target = ResolveLinks(fileName);
+  std::string problem;
+  const TFd dir = posix::OpenDirectoryOf(target, problem);
+  if (!dir.Valid()) throw EFCreateError(fileName, problem);
+  if (const auto found = ReplaceProblem(dir.Get(), posix::EntryOf(target), nullptr))
+    throw EFCreateError(fileName, *found);
 }
 
 namespace {
@@ -268,33 +334,38 @@ TStamp StampOf(const struct stat& st) {
 }  // namespace
 
 THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
-    : FFileName(fileName), FTarget(ResolveLinks(fileName)) {
+    : FFileName(fileName), FTarget(ResolveLinks(fileName)), FEntry(posix::EntryOf(FTarget)) {
   const auto giveUp = std::chrono::steady_clock::now() + CurrentDisk().HoldWait();
   const std::string dirName = posix::DirectoryOf(FTarget);
   for (;;) {
-    TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // The file is found in its directory, open first, and so is every later
+    // look at it: a directory renamed meanwhile still holds it.
+    TFd dir = posix::OpenDirectory(dirName);
+    struct stat dirStat;
+    if (!dir.Valid() || ::fstat(dir.Get(), &dirStat) != 0) throw EFOpenError(fileName, std::strerror(errno));
+    TFd fd(::openat(dir.Get(), FEntry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat opened;
     if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0) throw EFOpenError(fileName, std::strerror(errno));
     if (!S_ISREG(opened.st_mode)) throw EFOpenError(fileName, NotAFile(opened));
-    TFd dir(::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat dirStat;
-    if (!dir.Valid() || ::fstat(dir.Get(), &dirStat) != 0) throw EFOpenError(fileName, std::strerror(errno));
     const std::pair<dev_t, ino_t> key{dirStat.st_dev, dirStat.st_ino};
     bool busy = false;
+    int held = -1;  // the descriptor that keeps the hold of the directory
     {
       const std::lock_guard<std::mutex> lock(gHoldsMutex);
-      auto held = gHolds.find(key);
-      if (held != gHolds.end() && held->second.Owner != ::getpid()) {
-        gHolds.erase(held);
-        held = gHolds.end();
+      auto found = gHolds.find(key);
+      if (found != gHolds.end() && found->second.Owner != ::getpid()) {
+        gHolds.erase(found);
+        found = gHolds.end();
       }
-      if (held != gHolds.end() && mode == THoldMode::Share) {
-        ++held->second.Count;
-      } else if (held != gHolds.end()) {
+      if (found != gHolds.end() && mode == THoldMode::Share) {
+        ++found->second.Count;
+        held = found->second.Fd;
+      } else if (found != gHolds.end()) {
         busy = true;
       } else if (::flock(dir.Get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) {
         // Held (or on a file system without locks, as good as held).
-        gHolds[key] = THold{dir.Release(), 1, ::getpid()};
+        held = dir.Release();
+        gHolds[key] = THold{held, 1, ::getpid()};
       } else {
         busy = true;
       }
@@ -308,7 +379,8 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     // The process that held the directory before may have replaced the
     // file meanwhile: the hold counts only on the file the name still names.
     struct stat named;
-    if (::stat(FTarget.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    if (::fstatat(held, FEntry.c_str(), &named, 0) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino) {
       LetGoOfDirectory(key);
       continue;
     }
@@ -317,6 +389,7 @@ THeldFile::THeldFile(const std::string& fileName, THoldMode mode)
     FRead = StampOf<TStamp>(opened);
     FLinks = static_cast<uint32_t>(opened.st_nlink);
     FHold = {static_cast<uint64_t>(key.first), static_cast<uint64_t>(key.second)};
+    FDirectory = held;
     FHeld = true;
     FHandle = fd.Release();
     return;
@@ -329,6 +402,7 @@ void THeldFile::Release() {
   FPinned = nullptr;
   if (!FHeld) return;
   FHeld = false;
+  FDirectory = -1;
   LetGoOfDirectory({static_cast<dev_t>(FHold.first), static_cast<ino_t>(FHold.second)});
 }
 
@@ -346,7 +420,7 @@ void THeldFile::Pin() {
 intptr_t THeldFile::OpenedFile() {
   if (FHandle != -1) return FHandle;
   // Closed once read: opened again, and only while it is the file read.
-  TFd fd(::open(FTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  TFd fd(::openat(static_cast<int>(FDirectory), FEntry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
   if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) throw EReadError::CannotRead(FFileName, std::strerror(errno));
   if (st.st_dev != FRead.Device || st.st_ino != FRead.Index) throw EFileChanged(FFileName);
@@ -400,7 +474,7 @@ bool TFileBytes::Torn() const { return FMapping >= 0 && MappedFileTorn(FMapping)
 
 bool THeldFile::Unchanged() const {
   struct stat st;
-  if (::stat(FTarget.c_str(), &st) != 0) return false;
+  if (!FHeld || ::fstatat(static_cast<int>(FDirectory), FEntry.c_str(), &st, 0) != 0) return false;
   return StampOf<TStamp>(st) == FRead;
 }
 
@@ -411,26 +485,70 @@ std::string GetCurrentDir() {
 }
 
 std::string FileIdentityOf(const std::string& fileName) {
+  const posix::TAt at(fileName);
   struct stat st;
-  if (::stat(fileName.c_str(), &st) != 0) return {};
+  if (!at.Valid() || ::fstatat(at.Dir(), at.Name(), &st, 0) != 0) return {};
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
 size_t NameMaxOf(const std::string& directory) {
-  const long nameMax = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  const TFd dir = posix::OpenDirectory(directory, O_PATH);
+  const long nameMax = dir.Valid() ? ::fpathconf(dir.Get(), _PC_NAME_MAX) : -1;
   return nameMax > 0 ? static_cast<size_t>(nameMax) : 255;
 }
 
-bool RemoveFile(const std::string& fileName) { return ::unlink(fileName.c_str()) == 0; }
+bool RemoveFile(const std::string& fileName) {
+  const posix::TAt at(fileName);
+  return at.Valid() && ::unlinkat(at.Dir(), at.Name(), 0) == 0;
+}
+
+namespace {
+
+// What the system says of the file FileName (links followed); false when
+// there is nothing there it can tell of.
+bool StatOf(const std::string& fileName, struct stat& st) {
+  const posix::TAt at(fileName);
+  return at.Valid() && ::fstatat(at.Dir(), at.Name(), &st, 0) == 0;
+}
+
+}  // namespace
 
 bool FileExists(const std::string& fileName) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(fileName, ec);
+  struct stat st;
+  return StatOf(fileName, st) && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& dirName) {
-  std::error_code ec;
-  return std::filesystem::is_directory(dirName, ec);
+  struct stat st;
+  return StatOf(dirName, st) && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// The target of the link at At, as the link holds it.
+std::string LinkText(const posix::TAt& at) {
+  std::string text(PATH_MAX, '\0');
+  for (;;) {
+    const ssize_t length = ::readlinkat(at.Dir(), at.Name(), text.data(), text.size());
+    if (length < 0) return std::string();
+    if (static_cast<size_t>(length) < text.size()) {
+      text.resize(static_cast<size_t>(length));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+}  // namespace
+
+void CheckPresent(const std::string& fileName) {
+  const posix::TAt at(fileName);
+  struct stat st;
+  if (!at.Valid() || ::fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    throw EFOpenError(fileName, std::strerror(errno));
+  if (!S_ISLNK(st.st_mode) || ::fstatat(at.Dir(), at.Name(), &st, 0) == 0) return;
+  if (errno != ENOENT) throw EFOpenError(fileName, std::strerror(errno));
+  throw EFOpenError(fileName, "it is a link to " + LinkText(at) + ", which does not exist");
 }
 
 }  // namespace orv

@@ -5,7 +5,9 @@
 
 #include "os/files_win32.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "base/errors.h"
@@ -278,6 +280,16 @@ std::string GetCurrentDir() {
 size_t NameMaxOf(const std::string&) { return 255; }
 
 bool RemoveFile(const std::string& fileName) { return DeleteFileA(fileName.c_str()) != 0; }
+
+void CheckPresent(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(fileName, ec))) throw EFOpenError(fileName, ec.message());
+  const fs::file_status target = fs::status(fileName, ec);
+  if (fs::exists(target)) return;
+  if (ec != std::errc::no_such_file_or_directory) throw EFOpenError(fileName, ec.message());
+  throw EFOpenError(fileName, "it is a link to " + fs::read_symlink(fileName, ec).string() + ", which does not exist");
+}
 
 bool FileExists(const std::string& fileName) {
   const DWORD attributes = AttributesOf(fileName);

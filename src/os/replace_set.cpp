@@ -42,7 +42,10 @@ void TReplaceSet::CheckUnchanged(size_t from) const {
   }
 }
 
-TReplaceSet::~TReplaceSet() { RemoveTemporaries(FDone); }
+TReplaceSet::~TReplaceSet() {
+  RemoveTemporaries(FDone);
+  CloseDirectories();
+}
 
 namespace {
 // Threads that let go of replaced files: the waits overlap up to about
@@ -87,18 +90,6 @@ namespace {
 constexpr std::string_view kTempMark = ".orv-";
 constexpr size_t kLongestTempSuffix = 8;
 
-// The stem of Name's temporary files when Entry is one, else nothing.
-std::optional<std::string> TempStemOf(const std::string& entry) {
-  const size_t mark = entry.rfind(kTempMark);
-  if (entry.size() < 2 || entry[0] != '.' || mark == std::string::npos || mark < 2) return std::nullopt;
-  const std::string_view suffix = std::string_view(entry).substr(mark + kTempMark.size());
-  if (suffix.size() < 6 || suffix.size() > kLongestTempSuffix) return std::nullopt;
-  for (const char c : suffix) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
-  }
-  return entry.substr(1, mark - 1);
-}
-
 }  // namespace
 
 std::string TempStem(const std::string& name, size_t nameMax) {
@@ -111,6 +102,17 @@ std::string TempStem(const std::string& name, size_t nameMax) {
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   }
   return name.substr(0, cut);
+}
+
+std::optional<std::string> TempStemOf(const std::string& entry) {
+  const size_t mark = entry.rfind(kTempMark);
+  if (entry.size() < 2 || entry[0] != '.' || mark == std::string::npos || mark < 2) return std::nullopt;
+  const std::string_view suffix = std::string_view(entry).substr(mark + kTempMark.size());
+  if (suffix.size() < 6 || suffix.size() > kLongestTempSuffix) return std::nullopt;
+  for (const char c : suffix) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return entry.substr(1, mark - 1);
 }
 
 std::vector<std::string> RemoveLeftTemporaries(const std::string& prefix) {

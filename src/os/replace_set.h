@@ -4,6 +4,8 @@
 // allows, and the temporary files that stand for them meanwhile.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,13 @@ class TReplaceSet {
     std::string Target;    // the file that is replaced (links followed)
     std::string TempName;
     THeldFile Held;  // not held for a file added by name
+    // POSIX systems: the directory of Target, open (the hold's, or one the
+    // set opened), and the names of Target and of its temporary file there.
+    // Every later step goes through them: a directory renamed meanwhile
+    // is still written and cleaned, and a path of any length serves.
+    intptr_t Directory = -1;
+    std::string TargetEntry;
+    std::string TempEntry;
   };
 
  private:
@@ -89,6 +98,8 @@ class TReplaceSet {
   // Lets go of the held files of the items From up to Done, which have been
   // replaced, on several threads (see replace_set.cpp).
   void LetGoReplaced(size_t from);
+  // Closes the directories the set opened itself (FDirectories).
+  void CloseDirectories();
   // Called while an exception is handled: removes the temporary files not
   // yet renamed and raises the exception again, with a word on any that
   // could not be removed.
@@ -96,12 +107,18 @@ class TReplaceSet {
 
   std::vector<TItem> FItems;
   size_t FDone = 0;
+  // POSIX systems: the directories of the files added by name, open, one
+  // for each directory; those of held files are their holds'.
+  std::vector<intptr_t> FDirectories;
 };
 
 // The temporary file of a replacement is named ".<name>.orv-<suffix>" beside
 // its file, the name shortened where that would pass the file system's limit
 // on the length of a name (NameMax bytes).
 std::string TempStem(const std::string& name, size_t nameMax);
+
+// The stem of the temporary file named Entry, when Entry is the name of one.
+std::optional<std::string> TempStemOf(const std::string& entry);
 
 // Removes from the directory Prefix (a directory name with its separator)
 // the temporary files that a replacement which could not finish (its

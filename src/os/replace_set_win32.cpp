@@ -37,6 +37,9 @@ THandle CreateTempBeside(const std::string& target, std::string& tempName) {
 
 }  // namespace
 
+// Files are moved by their whole names: no directory is kept open.
+void TReplaceSet::CloseDirectories() {}
+
 std::vector<std::string> TReplaceSet::RemoveTemporaries(size_t from) {
   std::vector<std::string> left;
   for (size_t i = from; i < FItems.size(); ++i) {
@@ -74,7 +77,7 @@ void TReplaceSet::Stage(const std::string& fileName, const std::string&, const T
     temp.Handle = reinterpret_cast<intptr_t>(file.Get());
     TSystemError error = disk.WriteTemporary(temp, bytes);
     if (error == 0 && !file.Close()) error = GetLastError();
-    const std::string written[] = {tempName};
+    const TDiskFile written[] = {{-1, tempName}};
     size_t failed = 0;
     if (error == 0) error = disk.FlushFiles(written, failed);
     if (error != 0) throw EWriteError(fileName, SystemErrorText(error));
@@ -111,7 +114,7 @@ void TReplaceSet::Commit() {
     // process that takes it in that moment finds, when it checks it before
     // its own renames, that it is no longer the file it read.
     item.Held = THeldFile();
-    if (const TSystemError error = disk.RenameOver(item.TempName, item.Target)) {
+    if (const TSystemError error = disk.RenameOver({-1, item.TempName}, {-1, item.Target})) {
       try {
         throw EFCreateError(item.FileName, SystemErrorText(error));
       } catch (...) {

@@ -4,9 +4,12 @@
 // POSIX only (tests/programs/CMakeLists.txt): the Windows build runs orvconv.exe
 // under Wine from ctest instead (cmake/orvconv-wine-test.cmake).
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -285,6 +288,75 @@ TEST(OrvconvTest, DryRunCreatesNoDanglingLinksTarget) {
                          (elsewhere / "Ghost.target") + ", which does not exist.\n");
   EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
   EXPECT_EQ(Snapshot(project.Root()), before);
+}
+
+// Removes the entry Name of the directory open as Parent, and all it holds,
+// directory by directory: a tree deeper than a path can name.
+void RemoveTreeAt(int parent, const char* name) {
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    ::unlinkat(parent, name, 0);
+    return;
+  }
+  DIR* dir = ::fdopendir(fd);
+  std::vector<std::string> entries;
+  while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") entries.push_back(entry->d_name);
+  }
+  for (const std::string& entry : entries) RemoveTreeAt(fd, entry.c_str());
+  if (dir) ::closedir(dir);
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A form deeper than the longest path the system takes whole (4,095 bytes)
+// is found, read and replaced like any other: every step goes directory by
+// directory. Nothing is left beside it.
+TEST(OrvconvTest, ConvertsAFormAtAPathLongerThanTheSystemTakes) {
+  TProject project;
+  project.AddLang("lang/Example.lng", "Example.lng");
+  const TBytes form = ReadBytes(DataPath("forms/Form2.dfm"));
+  const TBytes expected = ReadBytes(DataPath("forms/Form2.expected.dfm"));
+  const TBytes lang = ReadBytes(project.Lang() + "/Example.lng");
+  // 24 directories of 200 letters each below the source directory.
+  std::string deep = project.Source();
+  int dir = ::open(project.Source().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < 24 && dir >= 0; ++level) {
+    const std::string name(200, static_cast<char>('a' + level));
+    const int inner = ::mkdirat(dir, name.c_str(), 0777) == 0 ? ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+    ::close(dir);
+    dir = inner;
+    deep += "/" + name;
+  }
+  ASSERT_GE(dir, 0);
+  {
+    const int fd = ::openat(dir, "Deep.dfm", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, form.data(), form.size()), static_cast<ssize_t>(form.size()));
+    ::close(fd);
+  }
+  deep += "/Deep.dfm";
+  ASSERT_GT(deep.size(), 4095u);
+
+  const TOutcome outcome = RunOrvconv({"--source", project.Source(), "--lang", project.Lang(), "-r"});
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+  EXPECT_NE(outcome.Out.find("form file " + deep + ": "), std::string::npos) << outcome.Out;
+  TBytes now(expected.size() + 1);
+  const int fd = ::openat(dir, "Deep.dfm", O_RDONLY | O_CLOEXEC);
+  now.resize(static_cast<size_t>(std::max<ssize_t>(::read(fd, now.data(), now.size()), 0)));
+  ::close(fd);
+  EXPECT_TRUE(now == expected);
+  EXPECT_FALSE(ReadBytes(project.Lang() + "/Example.lng") == lang);
+  std::vector<std::string> beside;
+  if (DIR* listing = ::fdopendir(::dup(dir))) {
+    while (const dirent* entry = ::readdir(listing)) beside.push_back(entry->d_name);
+    ::closedir(listing);
+  }
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".", "..", "Deep.dfm"}));
+  ::close(dir);
+  const int src = ::open(project.Source().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  RemoveTreeAt(src, std::string(200, 'a').c_str());
+  ::close(src);
 }
 
 TEST(OrvconvTest, SeveralSourceFoldersAndRecursion) {

@@ -402,6 +402,44 @@ std::vector<std::string> Temporaries(const TSnapshot& snapshot) {
   return names;
 }
 
+// A language directory renamed while the run writes, after a first
+// language file was staged in it, is still the directory the run writes
+// in: the run finishes there, or, when a later file fails, removes every
+// temporary file it made there. None is left anywhere, and the message
+// names the file that failed.
+TEST(FaultInjectionTest, LanguageDirectoryRenamedDuringTheRun) {
+  struct Case {
+    const char* name;
+    int64_t failWriteAfter;  // from the rename on; -1: no failure
+  } cases[] = {
+      {"the run finishes in the renamed directory", -1},
+      {"a later failure removes the temporary files there", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSharedProject project;
+    const TSnapshot before = Snapshot(project.Root());
+    const std::string moved = project / "moved";
+    test::TFaultyDisk disk;
+    disk.Faults().BeforeReplace = [&, mixed = project / "lang/Mixed.lng"](const std::string& name) {
+      if (name != mixed || fs::exists(moved)) return;
+      fs::rename(project.Lang(), moved);
+      disk.Faults().FailWriteAfter = c.failWriteAfter;
+    };
+    TConversionRun run;
+    const std::string message = RunAndCatch(project, run);
+    const bool fails = c.failWriteAfter >= 0;
+    EXPECT_EQ(message, fails ? "Stream write error: " + project / "lang/Mixed.lng" + ": No space left on device" : "");
+    // The project as the run leaves it, with the language directory under its new name.
+    TSnapshot expected;
+    for (const auto& [name, bytes] : fails ? before : CleanResult())
+      expected[name == "lang" || name.rfind("lang/", 0) == 0 ? "moved" + name.substr(4) : name] = bytes;
+    const TSnapshot after = Snapshot(project.Root());
+    EXPECT_THAT(Temporaries(after), ::testing::IsEmpty());
+    ExpectSame(after, expected);
+  }
+}
+
 // Where a run is stopped.
 struct TStopPoint {
   const char* name;

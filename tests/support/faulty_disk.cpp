@@ -21,7 +21,7 @@ TSystemError TFaultyDisk::WriteTemporary(const TTempFile& file, const TPiecedByt
   return DiskFullError();
 }
 
-TSystemError TFaultyDisk::RenameOver(const std::string& from, const std::string& to) {
+TSystemError TFaultyDisk::RenameOver(const TDiskFile& from, const TDiskFile& to) {
   int64_t& after = FFaults.FailRenameAfter;
   if (after == 0) return DiskIoError();
   if (after > 0) --after;

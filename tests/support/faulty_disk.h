@@ -45,7 +45,7 @@ class TFaultyDisk : public TDiskWrapper {
   TDiskFaults& Faults() { return FFaults; }
 
   TSystemError WriteTemporary(const TTempFile& file, const TPiecedBytes& bytes) override;
-  TSystemError RenameOver(const std::string& from, const std::string& to) override;
+  TSystemError RenameOver(const TDiskFile& from, const TDiskFile& to) override;
   void BeforeReplace(const std::string& fileName) override;
   void AtStep(TReplaceStep step, size_t index) override;
   std::chrono::milliseconds HoldWait() const override;
