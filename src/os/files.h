@@ -10,6 +10,7 @@
 // the original byte for byte as it was and no temporary file behind.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -218,6 +219,21 @@ class THeldFile {
 // exist", the target as the link holds it). Opens and creates nothing: a
 // loader that creates a missing file would create the link's target.
 void CheckPresent(const std::string& fileName);
+
+// Where FileName leads when it is a symbolic link (a chain of them
+// followed): the directory of the file behind it, absolute and free of
+// links, and the target as the link itself holds it, to name it to the
+// user. Nothing when FileName is no link; Directory is empty when the
+// system cannot tell where the link leads.
+struct TLinkTarget {
+  std::string Directory;
+  std::string Text;
+};
+std::optional<TLinkTarget> LinkTargetOf(const std::string& fileName);
+
+// Directory made absolute and free of links (the system's realpath); empty
+// when it cannot be.
+std::string RealDirectoryOf(const std::string& directory);
 
 // Raises EFCreateError when ReplaceFile would refuse FileName now because of
 // the target itself (read-only, a directory, a directory that cannot be

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -540,6 +541,22 @@ std::string LinkText(const posix::TAt& at) {
 }
 
 }  // namespace
+
+std::optional<TLinkTarget> LinkTargetOf(const std::string& fileName) {
+  const posix::TAt at(fileName);
+  struct stat st;
+  if (!at.Valid() || ::fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+    return std::nullopt;
+  return TLinkTarget{RealDirectoryOf(posix::DirectoryOf(ResolveLinks(fileName))), LinkText(at)};
+}
+
+std::string RealDirectoryOf(const std::string& directory) {
+  char* real = ::realpath(directory.empty() ? "." : directory.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
+}
 
 void CheckPresent(const std::string& fileName) {
   const posix::TAt at(fileName);

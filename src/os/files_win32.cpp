@@ -291,6 +291,23 @@ void CheckPresent(const std::string& fileName) {
   throw EFOpenError(fileName, "it is a link to " + fs::read_symlink(fileName, ec).string() + ", which does not exist");
 }
 
+std::optional<TLinkTarget> LinkTargetOf(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(fileName, ec))) return std::nullopt;
+  TLinkTarget link;
+  link.Text = fs::read_symlink(fileName, ec).string();
+  const fs::path target = fs::canonical(fileName, ec);
+  if (!ec) link.Directory = target.parent_path().string();
+  return link;
+}
+
+std::string RealDirectoryOf(const std::string& directory) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(directory.empty() ? "." : directory, ec);
+  return ec ? std::string() : real.string();
+}
+
 bool FileExists(const std::string& fileName) {
   const DWORD attributes = AttributesOf(fileName);
   return attributes != kNoAttributes && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

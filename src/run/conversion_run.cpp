@@ -7,7 +7,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "run/error_text.h"
 #include "run/failure_words.h"
@@ -39,13 +42,75 @@ class TSilentObserver : public TRunObserver {
   void LineChanged(int32_t) override {}
 };
 
+// The directories a run may write in, absolute and free of links: each
+// source directory (with its subdirectories when the run is recursive) and
+// the language directory, but for a backup directory inside them. A file of
+// the run that is a symbolic link is followed only where it leads into
+// them: its target is replaced there, in place, and its temporary file lies
+// there, where the next run looks for what a killed run left. One that
+// leads anywhere else is refused, so that nothing outside the directories
+// named is touched.
+class TRunPlaces {
+ public:
+  TRunPlaces(const std::vector<std::string>& sourceDirs, const std::string& langDir, const std::string& backupDir,
+             bool recursive)
+      : FSourceDirs(sourceDirs), FLangDir(langDir), FBackupDir(backupDir), FRecursive(recursive) {}
+
+  // Raises EFOpenError when FileName is a link leading out of the places;
+  // notes the directory of one leading into them (LinkedDirs).
+  void CheckLink(const std::string& fileName) {
+    const std::optional<TLinkTarget> link = LinkTargetOf(fileName);
+    if (!link) return;
+    if (!Inside(link->Directory))
+      throw EFOpenError(fileName, "it is a link to " + link->Text +
+                                      ", outside the directories of the run; nothing outside them is written");
+    if (std::find(FLinkedDirs.begin(), FLinkedDirs.end(), link->Directory) == FLinkedDirs.end())
+      FLinkedDirs.push_back(link->Directory);
+  }
+
+  const std::vector<std::string>& LinkedDirs() const { return FLinkedDirs; }
+
+ private:
+  static bool Within(const std::string& dir, const std::string& tree) {
+    const std::string prefix = !tree.empty() && tree.back() == kPathDelim ? tree : tree + kPathDelim;
+    return dir == tree || dir.compare(0, prefix.size(), prefix) == 0;
+  }
+
+  bool Inside(const std::string& dir) {
+    if (dir.empty()) return false;  // where the link leads cannot be told
+    if (FReal.empty()) {
+      // Found once, when the first link asks.
+      for (const std::string& source : FSourceDirs) FReal.push_back({RealDirectoryOf(source), FRecursive});
+      FReal.push_back({RealDirectoryOf(FLangDir), false});
+      FRealBackup = FBackupDir.empty() ? std::string() : RealDirectoryOf(FBackupDir);
+    }
+    for (const auto& [place, tree] : FReal) {
+      if (place.empty() || !(dir == place || (tree && Within(dir, place)))) continue;
+      // The backup directory holds copies, not the project's files.
+      if (!FRealBackup.empty() && FRealBackup != place && Within(dir, FRealBackup)) return false;
+      return true;
+    }
+    return false;
+  }
+
+  const std::vector<std::string>& FSourceDirs;
+  const std::string& FLangDir;
+  const std::string& FBackupDir;
+  bool FRecursive;
+  std::vector<std::pair<std::string, bool>> FReal;  // each place, and whether its subdirectories count
+  std::string FRealBackup;
+  std::vector<std::string> FLinkedDirs;
+};
+
 // The directory search of one pass. The box text is used as it stands,
 // with a separator after it unless it ends in one. A directory that cannot
 // be searched is a fault, named by Role: a mistyped one would otherwise
-// pass for one without files; so is a name with nothing behind it, which
-// is left out of the run. Nothing when the directory cannot be searched.
+// pass for one without files; so is a name with nothing behind it, and a
+// link that leads out of the run's places, each left out of the run.
+// Nothing when the directory cannot be searched.
 std::optional<std::vector<std::string>> FindPassFiles(const std::string& dir, const char* pattern,
-                                                      std::string_view role, TFaultList& faults) {
+                                                      std::string_view role, TRunPlaces& places,
+                                                      TFaultList& faults) {
   const std::string prefix = DirPrefix(dir);
   std::vector<std::string> names;
   try {
@@ -62,6 +127,7 @@ std::optional<std::vector<std::string>> FindPassFiles(const std::string& dir, co
       // A dangling link would be created by the language file loaders,
       // outside the directory and even in a dry run.
       CheckPresent(prefix + name);
+      places.CheckLink(prefix + name);
       paths.push_back(prefix + name);
     } catch (...) {
       faults.Note();
@@ -75,8 +141,8 @@ std::optional<std::vector<std::string>> FindPassFiles(const std::string& dir, co
 // followed: it could lead out of the project, or round in a circle; nor is
 // the directory whose identity is Skipped (FileIdentityOf), when given.
 std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive, const std::string& skipped,
-                                       TFaultList& faults) {
-  std::optional<std::vector<std::string>> found = FindPassFiles(dir, "*.dfm", "source directory", faults);
+                                       TRunPlaces& places, TFaultList& faults) {
+  std::optional<std::vector<std::string>> found = FindPassFiles(dir, "*.dfm", "source directory", places, faults);
   if (!found) return {};
   std::vector<std::string> paths = std::move(*found);
   if (!recursive) return paths;
@@ -91,7 +157,7 @@ std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive, c
     // The backup directory inside a source tree holds copies of forms as
     // they were: cut as forms of the project, they would be backups no more.
     if (!skipped.empty() && FileIdentityOf(prefix + sub) == skipped) continue;
-    std::vector<std::string> inner = FindFormFiles(prefix + sub, true, skipped, faults);
+    std::vector<std::string> inner = FindFormFiles(prefix + sub, true, skipped, places, faults);
     paths.insert(paths.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
   }
   return paths;
@@ -261,14 +327,17 @@ TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::st
   // A folder given twice, or inside another one given, yields its files once.
   std::set<std::string> seen;
   const std::string backupDir = FBackupDir.empty() ? std::string() : FileIdentityOf(FBackupDir);
+  TRunPlaces places(sourceDirs, langDir, FBackupDir, FRecursive);
   for (const std::string& sourceDir : sourceDirs) {
-    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive, backupDir, faults)) {
+    for (std::string& fileName : FindFormFiles(sourceDir, FRecursive, backupDir, places, faults)) {
       if (seen.insert(SameFileKey(fileName)).second) files.FormFiles.push_back(std::move(fileName));
     }
   }
-  std::optional<std::vector<std::string>> langFiles = FindPassFiles(langDir, "*.lng", "language directory", faults);
+  std::optional<std::vector<std::string>> langFiles =
+      FindPassFiles(langDir, "*.lng", "language directory", places, faults);
   files.LangDirSearched = langFiles.has_value();
   if (langFiles) files.LangFiles = std::move(*langFiles);
+  files.LinkedDirs = places.LinkedDirs();
   return files;
 }
 
@@ -374,10 +443,15 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 }
 
 std::vector<std::string> TConversionRun::RemoveLeftTemporaries(const TRunFiles& files) {
-  // The directories of the run: those that hold its files.
+  // The directories of the run: those that hold its files, and those its
+  // links lead to.
   std::vector<std::string> dirs{DirPrefix(files.LangDir)};
   for (const std::string& fileName : files.FormFiles) {
     const std::string dir = fileName.substr(0, fileName.size() - ExtractFileName(fileName).size());
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  for (const std::string& linked : files.LinkedDirs) {
+    const std::string dir = DirPrefix(linked);
     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }
   std::vector<std::string> removed;

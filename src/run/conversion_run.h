@@ -75,6 +75,7 @@ class TConversionRun : public TRunner {
     std::vector<std::string> FormFiles;
     std::vector<std::string> LangFiles;
     bool LangDirSearched = false;  // false: the language directory could not be searched
+    std::vector<std::string> LinkedDirs;  // where its links lead (absolute, free of links)
   };
   // A file as the run read it. Its new bytes go to its temporary file as
   // soon as they are made; what was read is kept only for a backup.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -500,6 +501,148 @@ TEST(ConversionRunTest, RefusesADanglingLinkAndCreatesNothing) {
                 "Cannot open file " + (project / ghost) + ": it is a link to " + target + ", which does not exist");
       EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
       EXPECT_EQ(Snapshot(project.Root()), before);
+    }
+  }
+}
+
+// A form or language file that is a symbolic link is followed only where it
+// leads into the directories of the run (the source directories, with their
+// subdirectories when recursive, and the language directory; not a backup
+// directory among them): its target is converted there, in place, and a
+// temporary file a killed run left beside the target is removed. One that
+// leads anywhere else is refused by the check and the run alike, before
+// anything is written. A backup directory is where the user put it, link or
+// not, and a link inside it is never written through.
+TEST(ConversionRunTest, FollowsLinksOnlyIntoTheDirectoriesOfTheRun) {
+  using TMake = std::function<void(const TProject&, const test::TTempDir&)>;
+  using TExpect = std::function<void(const TProject&, const test::TTempDir&, const TRunReport&)>;
+  const TExpect converted = [](const TProject& p, const test::TTempDir&, const TRunReport& report) {
+    EXPECT_EQ(report.LangFilesConverted(), 1u);
+    EXPECT_TRUE(ReadBytes(p.Source() + "/Form1.dfm") == ReadBytes(DataPath("forms/Form1.expected.dfm")));
+  };
+  struct Case {
+    const char* name;
+    bool recursive;
+    const char* backup;  // relative to the project; "" for none
+    TMake make;
+    const char* refused;  // the link refused, relative to the project; "" when the run converts
+    const char* target;   // where the refused link leads, relative to the scratch directory elsewhere
+    TExpect expect;
+  } cases[] = {
+      {"a language file leading out", false, "",
+       [](const TProject& p, const test::TTempDir& elsewhere) {
+         fs::copy_file(DataPath("lang/Example.lng"), elsewhere / "Out.lng");
+         fs::create_symlink(elsewhere / "Out.lng", p.Lang() + "/Out.lng");
+       },
+       "lang/Out.lng", "Out.lng", nullptr},
+      {"a form file leading out", true, "",
+       [](const TProject& p, const test::TTempDir& elsewhere) {
+         fs::copy_file(DataPath("forms/Form2.dfm"), elsewhere / "Out.dfm");
+         fs::create_directory(p / "src/sub");
+         fs::create_symlink(elsewhere / "Out.dfm", p / "src/sub/Out.dfm");
+       },
+       "src/sub/Out.dfm", "Out.dfm", nullptr},
+      {"a form file leading into a subdirectory of a run that is not recursive", false, "",
+       [](const TProject& p, const test::TTempDir&) {
+         fs::create_directory(p / "src/keep");
+         fs::copy_file(DataPath("forms/Form2.dfm"), p / "src/keep/Real.frm");
+         fs::create_symlink("keep/Real.frm", p / "src/Linked.dfm");
+       },
+       "src/Linked.dfm", nullptr, nullptr},
+      {"a form file leading into the backup directory in the tree", true, "src/backup",
+       [](const TProject& p, const test::TTempDir&) {
+         fs::create_directory(p / "src/backup");
+         fs::copy_file(DataPath("forms/Form2.dfm"), p / "src/backup/Form2.dfm");
+         fs::create_symlink("backup/Form2.dfm", p / "src/Form2.dfm");
+       },
+       "src/Form2.dfm", nullptr, nullptr},
+      {"a form file leading into a subdirectory of a recursive run", true, "",
+       [](const TProject& p, const test::TTempDir&) {
+         fs::create_directory(p / "src/keep");
+         fs::copy_file(DataPath("forms/Form2.dfm"), p / "src/keep/Real.frm");
+         fs::create_symlink("keep/Real.frm", p / "src/Linked.dfm");
+         WriteBytes(p / "src/keep/.Real.frm.orv-Ab12Cd", std::string("left by a killed run"));
+       },
+       "", nullptr,
+       [&](const TProject& p, const test::TTempDir& elsewhere, const TRunReport& report) {
+         converted(p, elsewhere, report);
+         EXPECT_TRUE(fs::is_symlink(p / "src/Linked.dfm"));
+         EXPECT_TRUE(ReadBytes(p / "src/keep/Real.frm") == ReadBytes(DataPath("forms/Form2.expected.dfm")));
+         EXPECT_FALSE(fs::exists(p / "src/keep/.Real.frm.orv-Ab12Cd"));
+         ASSERT_EQ(report.TemporariesRemoved.size(), 1u);
+         EXPECT_EQ(ExtractFileName(report.TemporariesRemoved[0]), ".Real.frm.orv-Ab12Cd");
+       }},
+      {"a language file leading into the source directory", false, "",
+       [](const TProject& p, const test::TTempDir&) {
+         fs::remove(p.Lang() + "/Example.lng");
+         fs::copy_file(DataPath("lang/Example.lng"), p.Source() + "/Example.txt");
+         fs::create_symlink("../src/Example.txt", p.Lang() + "/Example.lng");
+       },
+       "", nullptr,
+       [&](const TProject& p, const test::TTempDir& elsewhere, const TRunReport& report) {
+         converted(p, elsewhere, report);
+         EXPECT_TRUE(fs::is_symlink(p.Lang() + "/Example.lng"));
+         EXPECT_FALSE(ReadBytes(p.Source() + "/Example.txt") == ReadBytes(DataPath("lang/Example.lng")));
+         EXPECT_TRUE(ReadBytes(p.Source() + "/Example.txt") == ReadBytes(p.Lang() + "/Example.lng"));
+       }},
+      {"a backup directory that is a link", false, "backup",
+       [](const TProject& p, const test::TTempDir& elsewhere) { fs::create_directory_symlink(elsewhere.Path(), p / "backup"); },
+       "", nullptr,
+       [&](const TProject& p, const test::TTempDir& elsewhere, const TRunReport& report) {
+         converted(p, elsewhere, report);
+         EXPECT_TRUE(fs::is_symlink(p / "backup"));
+         EXPECT_EQ(elsewhere.Entries(), (std::vector<std::string>{"Example.lng", "Form1.dfm"}));
+         EXPECT_TRUE(ReadBytes(elsewhere / "Form1.dfm") == ReadBytes(DataPath("forms/Form1.dfm")));
+       }},
+      {"a backup directory holding a link where a copy would go", false, "backup",
+       [](const TProject& p, const test::TTempDir& elsewhere) {
+         WriteBytes(elsewhere / "Example.lng", std::string("not a backup"));
+         fs::create_directory(p / "backup");
+         fs::create_symlink(elsewhere / "Example.lng", p / "backup/Example.lng");
+       },
+       "", nullptr,
+       [&](const TProject& p, const test::TTempDir& elsewhere, const TRunReport& report) {
+         converted(p, elsewhere, report);
+         EXPECT_EQ(AsString(ReadBytes(elsewhere / "Example.lng")), "not a backup");
+         EXPECT_TRUE(ReadBytes(p / "backup/Example.lng.~1~") == ReadBytes(DataPath("lang/Example.lng")));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? ", check" : ", run"));
+      TProject project;
+      project.AddForm("forms/Form1.dfm", "Form1.dfm");
+      project.AddLang("lang/Example.lng", "Example.lng");
+      const test::TTempDir elsewhere;
+      c.make(project, elsewhere);
+      const TSnapshot before = Snapshot(project.Root()), outside = Snapshot(elsewhere.Path());
+
+      TConversionRun run;
+      run.SetRecursive(c.recursive);
+      if (*c.backup) run.SetBackupDir(project / c.backup);
+      std::string message;
+      TRunReport report;
+      try {
+        report = dryRun ? run.Check(project.Source(), project.Lang())
+                        : run.Run(project.Source(), project.Lang(), nullptr);
+      } catch (const Exception& e) {
+        message = e.Message();
+      }
+      if (*c.refused) {
+        const std::string target = c.target ? elsewhere / c.target : fs::read_symlink(project / c.refused).string();
+        EXPECT_EQ(message, "Cannot open file " + (project / c.refused) + ": it is a link to " + target +
+                               ", outside the directories of the run; nothing outside them is written");
+      } else {
+        EXPECT_EQ(message, "");
+      }
+      if (*c.refused || dryRun) {
+        EXPECT_EQ(Snapshot(project.Root()), before);
+      } else {
+        c.expect(project, elsewhere, report);
+      }
+      if (*c.refused || dryRun || !*c.backup) {
+        EXPECT_EQ(Snapshot(elsewhere.Path()), outside);
+      }
     }
   }
 }
