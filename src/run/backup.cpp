@@ -1,13 +1,17 @@
 #include "run/backup.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "base/errors.h"
+#include "os/dir_search.h"
 #include "os/files.h"
 #include "os/paths.h"
+#include "os/replace_set.h"
 #include "base/text.h"
 
 namespace orv {
@@ -31,6 +35,19 @@ bool HoldsBytes(const std::string& path, TByteSpan bytes) {
   }
 }
 
+// Whether Stem, the stem of a temporary file, stands for a backup of the
+// file named Own: its own name or a numbered one ("Own.~3~"), in any
+// letter case, or either shortened to fit the file system (TempStem).
+bool StandsForBackupOf(const std::string& stem, const std::string& own, size_t nameMax) {
+  const std::string lower = LowerAscii(stem), name = LowerAscii(own);
+  if (lower == name || lower == LowerAscii(TempStem(own, nameMax))) return true;
+  const std::string numbered = name + ".~";
+  if (lower.size() <= numbered.size() + 1 || lower.compare(0, numbered.size(), numbered) != 0 || lower.back() != '~')
+    return false;
+  return std::all_of(lower.begin() + static_cast<std::ptrdiff_t>(numbered.size()), lower.end() - 1,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void RemoveWritten(const std::vector<TBackupCopy>& copies) {
   for (const TBackupCopy& copy : copies) {
     std::error_code ec;
@@ -40,7 +57,8 @@ void RemoveWritten(const std::vector<TBackupCopy>& copies) {
 
 }  // namespace
 
-std::vector<TBackupCopy> MakeBackups(const std::string& dir, const std::vector<TBackupItem>& items) {
+std::vector<TBackupCopy> MakeBackups(const std::string& dir, const std::vector<TBackupItem>& items,
+                                     std::vector<std::string>* removed) {
   if (items.empty()) return {};
   if (!DirectoryExists(dir)) {
     std::error_code ec;
@@ -53,6 +71,17 @@ std::vector<TBackupCopy> MakeBackups(const std::string& dir, const std::vector<T
     return std::any_of(items.begin(), items.end(),
                        [&](const TBackupItem& item) { return SameFile(path, item.FileName); });
   };
+
+  // What a killed run left of its copies.
+  const size_t nameMax = NameMaxOf(dir);
+  for (const std::string& entry : ListDirectory(dir)) {
+    const std::optional<std::string> stem = TempStemOf(entry);
+    if (!stem || std::none_of(items.begin(), items.end(), [&](const TBackupItem& item) {
+          return StandsForBackupOf(*stem, ExtractFileName(item.FileName), nameMax);
+        }))
+      continue;
+    if (RemoveFile(JoinPath(dir, entry)) && removed) removed->push_back(JoinPath(dir, entry));
+  }
 
   // What the directory holds, without regard to letter case.
   std::set<std::string> existing;

@@ -23,6 +23,13 @@
 //   - a file already there with exactly the bytes is kept as the backup and
 //     not written again (a second run over the same files).
 // The directory is created (with its parents) when it does not exist.
+//
+// A run killed while it wrote its copies leaves their temporary files in
+// the directory, each standing for a copy that was never made: before it
+// writes, a backup removes those that stand for a copy of one of its files
+// (its own name, or a numbered one), and names them. Another run that
+// backs up the same files holds them meanwhile (THeldFile), so none of its
+// temporary files is taken.
 
 #include <string>
 #include <vector>
@@ -48,6 +55,8 @@ struct TBackupCopy {
 // ("Cannot create file %s") when Dir or a copy cannot be created,
 // EWriteError when writing fails, and EReadError when a copy reads back
 // other than it was written; the copies made by this call are removed then.
-std::vector<TBackupCopy> MakeBackups(const std::string& dir, const std::vector<TBackupItem>& items);
+// The temporary files removed are added to Removed, when given, by their paths.
+std::vector<TBackupCopy> MakeBackups(const std::string& dir, const std::vector<TBackupItem>& items,
+                                     std::vector<std::string>* removed = nullptr);
 
 }  // namespace orv

@@ -461,7 +461,7 @@ std::vector<std::string> TConversionRun::RemoveLeftTemporaries(const TRunFiles& 
   return removed;
 }
 
-std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const {
+std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan, std::vector<std::string>& removed) const {
   // The files the run rewrites, with the bytes it read from them.
   std::vector<TBackupItem> items;
   for (size_t i = 0; i < plan.Forms.size(); ++i) {
@@ -471,7 +471,7 @@ std::vector<TBackupCopy> TConversionRun::BackUpFiles(const TRunPlan& plan) const
   for (size_t i = 0; i < plan.Langs.size(); ++i) {
     if (!plan.Report.LangFiles[i].LeftAlone) items.push_back({plan.Langs[i].Target, plan.Langs[i].Read});
   }
-  return MakeBackups(FBackupDir, items);
+  return MakeBackups(FBackupDir, items, &removed);
 }
 
 void TConversionRun::Commit(TRunPlan& plan, TReplaceSet& set) {
@@ -532,7 +532,7 @@ TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const
   TReplaceSet set;
   TRunPlan plan = Plan(files, shown, &set, !FBackupDir.empty(), faults);
   plan.Report.TemporariesRemoved = std::move(leftBehind);
-  if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan);
+  if (!FBackupDir.empty()) plan.Report.Backups = BackUpFiles(plan, plan.Report.TemporariesRemoved);
   Commit(plan, set);
   // A stop asked for during the renames, which finish first.
   CheckInterrupt(std::string(kRunComplete));

@@ -118,8 +118,9 @@ class TConversionRun : public TRunner {
   // Removes from the directories of the run the temporary files that a run
   // which could not finish left there; gives their names.
   static std::vector<std::string> RemoveLeftTemporaries(const TRunFiles& files);
-  // Copies every file that the plan rewrites into FBackupDir.
-  std::vector<TBackupCopy> BackUpFiles(const TRunPlan& plan) const;
+  // Copies every file that the plan rewrites into FBackupDir; adds the
+  // temporary files a killed run left there to Removed.
+  std::vector<TBackupCopy> BackUpFiles(const TRunPlan& plan, std::vector<std::string>& removed) const;
   // Writes the files staged in Set and keeps the bindings of every form that
   // was rewritten in FPropList, also when writing fails part way.
   void Commit(TRunPlan& plan, TReplaceSet& set);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +104,36 @@ TEST(BackupTest, NamesNeverOverwrite) {
   EXPECT_EQ(AsString(ReadBytes(root / "lang/Own.lng.~1~")), "own");
 }
 #endif  // !_WIN32
+
+// The temporary files that a run killed while it wrote its copies left in
+// the backup directory are removed by the next backup of the same files and
+// named; those of other files are not touched.
+TEST(BackupTest, RemovesTheTemporaryFilesOfAKilledBackup) {
+  TTempDir root;
+  std::filesystem::create_directory(root / "lang");
+  std::filesystem::create_directory(root / "backup");
+  WriteBytes(root / "lang/Main.lng", std::string("language"));
+  const std::vector<std::string> ours = {".Main.lng.orv-Ab12Cd", ".MAIN.LNG.~2~.orv-Xy34Zw"};
+  const std::vector<std::string> others = {".Other.lng.orv-Ab12Cd", ".Main.lng.~x~.orv-Ab12Cd", "Main.lng.orv-Ab12Cd"};
+  for (const auto* names : {&ours, &others})
+    for (const std::string& name : *names) WriteBytes(root / ("backup/" + name), std::string("left"));
+
+  std::vector<std::string> removed;
+  const std::vector<TBackupCopy> copies =
+      MakeBackups(root / "backup", {{root / "lang/Main.lng", AsBytes("language")}}, &removed);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].BackupName, root / "backup/Main.lng");
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{root / ("backup/" + ours[1]), root / ("backup/" + ours[0])}));
+  std::vector<std::string> left = others;
+  left.push_back("Main.lng");
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "backup"))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, left);
+}
 
 TEST(BackupTest, FailureLeavesNoCopy) {
   TTempDir root;
