@@ -202,7 +202,8 @@ void TReplaceSet::Commit() {
   for (; FDone < FItems.size(); ++FDone) {
     const TItem& item = FItems[FDone];
     disk.AtStep(TReplaceStep::Rename, FDone);
-    if (const TSystemError error = disk.RenameOver({item.Directory, item.TempEntry}, {item.Directory, item.TargetEntry})) {
+    if (const TSystemError error =
+            disk.RenameOver({item.Directory, item.TempEntry}, {item.Directory, item.TargetEntry})) {
       FlushDirectories(disk, FItems, FDone);
       try {
         throw EFCreateError(item.FileName, ErrorText(error));

@@ -322,7 +322,8 @@ TEST(OrvconvTest, ConvertsAFormAtAPathLongerThanTheSystemTakes) {
   int dir = ::open(project.Source().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (int level = 0; level < 24 && dir >= 0; ++level) {
     const std::string name(200, static_cast<char>('a' + level));
-    const int inner = ::mkdirat(dir, name.c_str(), 0777) == 0 ? ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+    const int inner =
+        ::mkdirat(dir, name.c_str(), 0777) == 0 ? ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY) : -1;
     ::close(dir);
     dir = inner;
     deep += "/" + name;

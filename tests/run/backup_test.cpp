@@ -122,9 +122,10 @@ TEST(BackupTest, RemovesTheTemporaryFilesOfAKilledBackup) {
   const std::vector<TBackupCopy> copies =
       MakeBackups(root / "backup", {{root / "lang/Main.lng", AsBytes("language")}}, &removed);
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(copies[0].BackupName, root / "backup/Main.lng");
+  EXPECT_EQ(copies[0].BackupName, JoinPath(root / "backup", "Main.lng"));
   std::sort(removed.begin(), removed.end());
-  EXPECT_EQ(removed, (std::vector<std::string>{root / ("backup/" + ours[1]), root / ("backup/" + ours[0])}));
+  EXPECT_EQ(removed,
+            (std::vector<std::string>{JoinPath(root / "backup", ours[1]), JoinPath(root / "backup", ours[0])}));
   std::vector<std::string> left = others;
   left.push_back("Main.lng");
   std::sort(left.begin(), left.end());

@@ -586,7 +586,9 @@ TEST(ConversionRunTest, FollowsLinksOnlyIntoTheDirectoriesOfTheRun) {
          EXPECT_TRUE(ReadBytes(p.Source() + "/Example.txt") == ReadBytes(p.Lang() + "/Example.lng"));
        }},
       {"a backup directory that is a link", false, "backup",
-       [](const TProject& p, const test::TTempDir& elsewhere) { fs::create_directory_symlink(elsewhere.Path(), p / "backup"); },
+       [](const TProject& p, const test::TTempDir& elsewhere) {
+         fs::create_directory_symlink(elsewhere.Path(), p / "backup");
+       },
        "", nullptr,
        [&](const TProject& p, const test::TTempDir& elsewhere, const TRunReport& report) {
          converted(p, elsewhere, report);
