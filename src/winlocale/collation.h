@@ -12,12 +12,21 @@
 // told apart by their case-folded code points, so the result is a total order whose equal texts are exactly those that
 // differ only in case.
 
+#include <string>
 #include <string_view>
 
 namespace orv {
 
 // Negative when A comes before B, zero when they are equal, positive after.
 int CompareText(std::string_view a, std::string_view b);
+
+// The text's place in the order of CompareText, as bytes: the keys of any
+// two texts compare as unsigned bytes (a key that begins another first) as
+// CompareText compares the texts, equal exactly when they are. Sorting many
+// texts by keys made once each spares reading both texts again at every
+// comparison. Keys are made in the collation CompareText uses on this thread
+// now and compare only with keys made in the same one.
+std::string CollationKey(std::string_view text);
 
 // While an object of this class lives, CompareText on the thread that made it
 // keeps the collation of the moment the first such object was made, instead

@@ -3,7 +3,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -90,6 +92,49 @@ class TCollation {
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
   }
 
+  // The collator's sort key, whose bytes order as ucol_strcoll does and end
+  // in a zero byte no other byte of a key is, then the case-folded code
+  // points three bytes each, most significant first, which order as the
+  // folded comparison above does.
+  std::string Key(std::string_view text) {
+    ToUnicode(text, FA);
+    const int32_t length = static_cast<int32_t>(FA.size());
+    std::string key;
+    if (FCollator) {
+      key.resize(std::max<size_t>(64, 4 * FA.size()));
+      int32_t size = ucol_getSortKey(FCollator.get(), FA.data(), length, reinterpret_cast<uint8_t*>(key.data()),
+                                     static_cast<int32_t>(key.size()));
+      if (size > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<size_t>(size));
+        size = ucol_getSortKey(FCollator.get(), FA.data(), length, reinterpret_cast<uint8_t*>(key.data()), size);
+      }
+      key.resize(static_cast<size_t>(std::max<int32_t>(size, 0)));
+    }
+    FB.resize(FA.size() + 8);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t folded =
+        u_strFoldCase(FB.data(), static_cast<int32_t>(FB.size()), FA.data(), length, FFoldOptions, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      FB.resize(static_cast<size_t>(folded));
+      status = U_ZERO_ERROR;
+      folded = u_strFoldCase(FB.data(), folded, FA.data(), length, FFoldOptions, &status);
+    }
+    if (U_FAILURE(status)) {
+      // As the comparison does when folding fails: the bytes decide.
+      key.append(text);
+      return key;
+    }
+    key.reserve(key.size() + 3 * static_cast<size_t>(folded));
+    for (int32_t i = 0; i < folded;) {
+      UChar32 c;
+      U16_NEXT(FB.data(), i, folded, c);
+      key += static_cast<char>((c >> 16) & 0xFF);
+      key += static_cast<char>((c >> 8) & 0xFF);
+      key += static_cast<char>(c & 0xFF);
+    }
+    return key;
+  }
+
   std::string ToUtf8(std::string_view text) {
     ToUnicode(text, FA);
     std::string utf8(3 * FA.size(), '\0');
@@ -142,6 +187,8 @@ TCollation& CurrentCollation() {
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) { return CurrentCollation().Compare(a, b); }
+
+std::string CollationKey(std::string_view text) { return CurrentCollation().Key(text); }
 
 std::string CollationText(std::string_view text) { return CurrentCollation().ToUtf8(text); }
 

@@ -35,6 +35,24 @@ int CompareText(std::string_view a, std::string_view b) {
   return Lowered(a).compare(Lowered(b));
 }
 
+std::string CollationKey(std::string_view text) {
+  // The system's sort key orders as CompareStringA with the same flags and
+  // ends in a zero byte, the only one in it; the lower-case bytes follow, as
+  // they break the comparison's ties. An empty text is given as an empty
+  // zero-ended one, which the call takes where a length of zero fails.
+  const char* source = text.empty() ? "" : text.data();
+  const int length = text.empty() ? -1 : static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  std::string key;
+  const int size = LCMapStringA(LOCALE_USER_DEFAULT, flags, source, length, nullptr, 0);
+  if (size > 0) {
+    key.resize(static_cast<size_t>(size));
+    const int made = LCMapStringA(LOCALE_USER_DEFAULT, flags, source, length, key.data(), size);
+    key.resize(static_cast<size_t>(std::max(made, 0)));
+  }
+  return key + Lowered(text);
+}
+
 TCollationScope::TCollationScope() = default;
 TCollationScope::~TCollationScope() = default;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #ifdef _WIN32
 #include "os/windows_api.h"
 #else
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +231,83 @@ TEST(CompareTextTest, IsATotalOrderWhoseEqualTextsDifferOnlyInCase) {
   // Sorted means transitive: every earlier text is not after any later one.
   for (size_t i = 0; i < texts.size(); i += 7)
     for (size_t k = i + 1; k < texts.size(); k += 5) ASSERT_LE(CompareText(texts[i], texts[k]), 0) << i << " " << k;
+}
+
+// Names to order: every binding name of the form fixtures, whole and split
+// at its first dot, and random names of letters in both cases, digits,
+// punctuation, a control character and bytes of the upper half (characters
+// of the code page, or in a double-byte one also lead and trail bytes),
+// among them case variants of one another.
+std::vector<std::string> NamesToOrder() {
+  std::set<std::string> names;
+  for (const std::string& fixture : test::FixtureNames("forms", ".bindings.tsv")) {
+    for (const auto& [name, ident] : test::ReadTsv(test::DataPath("forms/" + fixture + ".bindings.tsv"))) {
+      names.insert(name);
+      const size_t dot = name.find('.');
+      if (dot != std::string::npos) {
+        names.insert(name.substr(0, dot));
+        names.insert(name.substr(dot + 1));
+      }
+    }
+  }
+  std::mt19937 random(29);
+  const std::string alphabet =
+      std::string("aAbBiIsSzZ09._- \x01") + "\xC0\xC4\xDD\xDF\xE0\xE4\xE9\xFD\x82\xA0\xA2\x8A\x9A";
+  for (int i = 0; i < 400; ++i) {
+    std::string name;
+    const int length = static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) name += alphabet[random() % alphabet.size()];
+    names.insert(name);
+    std::string swapped = name;  // the same name with its ASCII letters in the other case
+    for (char& c : swapped) {
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+    }
+    names.insert(swapped);
+  }
+  return {names.begin(), names.end()};
+}
+
+// Keys made once per name order the names exactly as the comparison does,
+// equal keys exactly for names it finds equal: the property table is filed
+// by keys and must come out in the order it had when it was filed by
+// comparisons.
+TEST(CollationKeyTest, KeysOrderAsTheComparisonDoes) {
+  const std::vector<std::string> names = NamesToOrder();
+#ifdef _WIN32
+  const char* const locales[] = {"the user's locale"};
+#else
+  const char* const locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "sv_SE.UTF-8", "tr_TR.UTF-8",
+                                 "cs_CZ.UTF-8", "ja_JP.UTF-8", "ru_RU.UTF-8", "C"};
+#endif
+  for (const char* locale : locales) {
+    SCOPED_TRACE(locale);
+#ifndef _WIN32
+    TLocaleEnv env(nullptr, nullptr, locale);
+#endif
+    const TCollationScope collation;
+    std::vector<std::string> keys;
+    for (const std::string& name : names) keys.push_back(CollationKey(name));
+    // Each pair of neighbours in the order of the keys in the same order to
+    // the comparison, which is a total order: then the two orders are one.
+    // Random pairs besides.
+    std::vector<size_t> byKey(names.size());
+    for (size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i + 1 < byKey.size(); ++i) pairs.emplace_back(byKey[i], byKey[i + 1]);
+    std::mt19937 random(2029);
+    for (int i = 0; i < 20000; ++i) pairs.emplace_back(random() % names.size(), random() % names.size());
+    int mismatches = 0;
+    for (const auto& [a, b] : pairs) {
+      const int expected = Sign(CompareText(names[a], names[b]));
+      if (Sign(keys[a].compare(keys[b])) == expected) continue;
+      ADD_FAILURE() << '"' << names[a] << "\" \"" << names[b] << "\": the comparison gives " << expected;
+      if (++mismatches == 5) break;
+    }
+  }
 }
 
 }  // namespace
