@@ -30,10 +30,18 @@ void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident) {
   table.AddProp(group, rest, ident);
 }
 
+TzPropBinding OldPropBinding(std::string_view name, uint16_t ident) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {std::string_view(), name, ident};
+  return {name.substr(0, dot), name.substr(dot + 1), ident};
+}
+
 TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props) {
-  const TCollationScope collation;
+  std::vector<TzPropBinding> bindings;
+  bindings.reserve(props.size());
+  for (const TzOldLangProp& prop : props) bindings.push_back(OldPropBinding(prop.Name, prop.Ident));
   TzLangProps table;
-  for (const TzOldLangProp& prop : props) FileOldProp(table, prop.Name, prop.Ident);
+  table.AddProps(bindings);
   return table;
 }
 

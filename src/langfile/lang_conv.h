@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,10 @@ std::pair<std::string, std::string> SplitPropName(const std::string& name);
 // another. Many in a row are best filed within one collation scope
 // (winlocale/collation.h).
 void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident);
-// The table that filing Props in turn makes, within one collation scope.
+// A collected binding as TzLangProps::AddProps files it, split as
+// FileOldProp splits it; its texts are views of Name.
+TzPropBinding OldPropBinding(std::string_view name, uint16_t ident);
+// The table that filing Props in turn makes, filed at once (AddProps).
 TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props);
 
 class TzLangConv : public TzLangFileEdit {

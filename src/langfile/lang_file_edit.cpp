@@ -117,18 +117,15 @@ void TzLangFileEdit::AddProp(const std::string& group, const std::string& name, 
 }
 
 size_t TzLangFileEdit::AddProps(const TzLangProps& table) {
-  const TCollationScope collation;
-  size_t received = 0;
+  // The table's names are distinct, so each binding that is new or takes
+  // another identifier is one received.
+  std::vector<TzPropBinding> bindings;
+  bindings.reserve(table.PropCount());
   for (int32_t g = 0; g < table.GroupCount(); ++g) {
     const std::string& group = table.GroupName(g);
-    for (const TzPropItem& prop : table.GetGroup(g)) {
-      const TzPropItem* held = FProps.FindProp(group, prop.Name);
-      if (held && held->Ident == prop.Ident) continue;
-      FProps.AddProp(group, prop.Name, prop.Ident);
-      ++received;
-    }
+    for (const TzPropItem& prop : table.GetGroup(g)) bindings.push_back({group, prop.Name, prop.Ident});
   }
-  return received;
+  return FProps.AddProps(bindings);
 }
 
 void TzLangFileEdit::CaptureFormatSettings() {

@@ -1,6 +1,8 @@
 #include "langfile/property_table.h"
 
+#include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 #include "winlocale/collation.h"
 #include "base/errors.h"
@@ -37,7 +39,139 @@ TSearch Search(const TList& list, const std::string& text, TNameOf nameOf) {
   return {static_cast<size_t>(lo), found};
 }
 
+// The distinct texts of a batch, each with its collation key, numbered in the
+// order they first come.
+class TKeyedTexts {
+ public:
+  uint32_t Number(std::string_view text) {
+    const auto [at, added] = FNumbers.try_emplace(text, static_cast<uint32_t>(FKeys.size()));
+    if (added) FKeys.push_back(CollationKey(text));
+    return at->second;
+  }
+  const std::string& Key(uint32_t number) const { return FKeys[number]; }
+  size_t Count() const { return FKeys.size(); }
+
+ private:
+  std::unordered_map<std::string_view, uint32_t> FNumbers;
+  std::vector<std::string> FKeys;
+};
+
+// One distinct name of one group of a batch: the binding where it comes
+// first gives its text, the one where it comes last its identifier.
+struct TBatchName {
+  uint32_t Group;  // in the table being made
+  uint32_t Name;   // in the batch's names
+  uint32_t First;
+  uint32_t Last;
+  uint16_t Ident;
+};
+
 }  // namespace
+
+size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
+  if (bindings.empty()) return 0;
+  const TCollationScope collation;
+  TGroups& groups = OwnGroups();
+
+  // The groups: the table's own, then the batch's new ones, which keep the
+  // text they first come with.
+  TKeyedTexts groupTexts;
+  std::vector<uint32_t> firstOfGroup;  // per distinct group text, the binding where it first comes
+  for (uint32_t i = 0; i < bindings.size(); ++i) {
+    if (groupTexts.Number(bindings[i].Group) == firstOfGroup.size()) firstOfGroup.push_back(i);
+  }
+  std::vector<uint32_t> byKey(groupTexts.Count());
+  for (uint32_t g = 0; g < byKey.size(); ++g) byKey[g] = g;
+  std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
+    const int c = groupTexts.Key(a).compare(groupTexts.Key(b));
+    return c != 0 ? c < 0 : firstOfGroup[a] < firstOfGroup[b];
+  });
+  TGroups merged;
+  merged.reserve(groups.size() + byKey.size());
+  std::vector<uint32_t> placeOfGroup(groupTexts.Count());  // per distinct group text, its group in Merged
+  size_t old = 0;
+  std::string oldKey = old < groups.size() ? CollationKey(groups[old].Name) : std::string();
+  for (size_t k = 0; k < byKey.size(); ++k) {
+    const uint32_t g = byKey[k];
+    const std::string& key = groupTexts.Key(g);
+    if (k > 0 && key == groupTexts.Key(byKey[k - 1])) {
+      placeOfGroup[g] = static_cast<uint32_t>(merged.size() - 1);
+      continue;
+    }
+    while (old < groups.size() && oldKey < key) {
+      merged.push_back(std::move(groups[old]));
+      if (++old < groups.size()) oldKey = CollationKey(groups[old].Name);
+    }
+    if (old < groups.size() && oldKey == key) {
+      merged.push_back(std::move(groups[old]));
+      if (++old < groups.size()) oldKey = CollationKey(groups[old].Name);
+    } else {
+      merged.push_back(TGroup{std::string(bindings[firstOfGroup[g]].Group), {}});
+    }
+    placeOfGroup[g] = static_cast<uint32_t>(merged.size() - 1);
+  }
+  for (; old < groups.size(); ++old) merged.push_back(std::move(groups[old]));
+  groups = std::move(merged);
+
+  // The names, each group's once in each of its texts.
+  TKeyedTexts nameTexts;
+  std::vector<TBatchName> names;
+  std::unordered_map<uint64_t, uint32_t> nameOf;  // group in the table and name text -> entry of Names
+  for (uint32_t i = 0; i < bindings.size(); ++i) {
+    const uint32_t group = placeOfGroup[groupTexts.Number(bindings[i].Group)];
+    const uint32_t name = nameTexts.Number(bindings[i].Name);
+    const auto [at, added] = nameOf.try_emplace(uint64_t{group} << 32 | name, static_cast<uint32_t>(names.size()));
+    if (added)
+      names.push_back(TBatchName{group, name, i, i, bindings[i].Ident});
+    else
+      names[at->second].Last = i;
+    names[at->second].Ident = bindings[i].Ident;
+  }
+  std::sort(names.begin(), names.end(), [&](const TBatchName& a, const TBatchName& b) {
+    if (a.Group != b.Group) return a.Group < b.Group;
+    const int c = nameTexts.Key(a.Name).compare(nameTexts.Key(b.Name));
+    return c != 0 ? c < 0 : a.First < b.First;
+  });
+
+  // Each group the batch reaches: its names merged with the batch's, a name
+  // of the table keeping its text and taking the identifier given last.
+  size_t changed = 0;
+  for (size_t begin = 0; begin < names.size();) {
+    const uint32_t group = names[begin].Group;
+    TzPropList& props = groups[group].Props;
+    TzPropList list;
+    list.reserve(props.size());
+    size_t held = 0;
+    std::string heldKey = held < props.size() ? CollationKey(props[held].Name) : std::string();
+    size_t k = begin;
+    while (k < names.size() && names[k].Group == group) {
+      // The run of names with the same key: the first gives the text, the last the identifier.
+      const std::string& key = nameTexts.Key(names[k].Name);
+      const TBatchName& first = names[k];
+      TBatchName last = names[k];
+      for (++k; k < names.size() && names[k].Group == group && nameTexts.Key(names[k].Name) == key; ++k) {
+        if (names[k].Last > last.Last) last = names[k];
+      }
+      while (held < props.size() && heldKey < key) {
+        list.push_back(std::move(props[held]));
+        if (++held < props.size()) heldKey = CollationKey(props[held].Name);
+      }
+      if (held < props.size() && heldKey == key) {
+        if (props[held].Ident != last.Ident) ++changed;
+        list.push_back(TzPropItem{std::move(props[held].Name), last.Ident});
+        if (++held < props.size()) heldKey = CollationKey(props[held].Name);
+      } else {
+        list.push_back(TzPropItem{std::string(bindings[first.First].Name), last.Ident});
+        ++changed;
+      }
+    }
+    for (; held < props.size(); ++held) list.push_back(std::move(props[held]));
+    props = std::move(list);
+    begin = k;
+  }
+  FLastGroup = static_cast<int32_t>(placeOfGroup[groupTexts.Number(bindings.back().Group)]);
+  return changed;
+}
 
 const TzLangProps::TGroups& TzLangProps::Groups() const {
   static const TGroups none;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -27,6 +28,14 @@ struct TzPropItem {
 // The names of one group, in the table's order.
 using TzPropList = std::vector<TzPropItem>;
 
+// One binding to be filed: the group and name it goes under, which are
+// views of texts the caller keeps, and its identifier.
+struct TzPropBinding {
+  std::string_view Group;
+  std::string_view Name;
+  uint16_t Ident = 0;
+};
+
 class TzLangProps {
  public:
   TzLangProps() = default;
@@ -38,6 +47,12 @@ class TzLangProps {
   // (in any case) is reused: the group keeps its name, the name keeps its text
   // as first added and takes the new identifier.
   void AddProp(const std::string& group, const std::string& name, uint16_t ident);
+  // Files every binding of Bindings, leaving the table and LastGroup as
+  // AddProp on each in turn would; each group and name is placed by its
+  // collation key, made once per distinct text rather than compared anew
+  // at every step of a search. Returns how many of the table's bindings
+  // are new or took another identifier.
+  size_t AddProps(const std::vector<TzPropBinding>& bindings);
 
   int32_t GroupCount() const { return static_cast<int32_t>(Groups().size()); }
   // The group's name; EListError when Index is out of range.

@@ -298,14 +298,15 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
 // anyway, so that they are not held once more for the filing.
 TzLangProps FileBindings(const std::vector<std::shared_ptr<const TFormBindings>>& earlier,
                          const std::vector<TFormFileReport>& forms) {
-  const TCollationScope collation;
-  TzLangProps table;
-  const auto file = [&](const std::shared_ptr<const TFormBindings>& entries) {
+  std::vector<TzPropBinding> bindings;
+  const auto add = [&](const std::shared_ptr<const TFormBindings>& entries) {
     for (size_t i = 0; entries && i < entries->Count(); ++i)
-      FileOldProp(table, std::string(entries->Name(i)), static_cast<uint16_t>(entries->Ident(i)));
+      bindings.push_back(OldPropBinding(entries->Name(i), static_cast<uint16_t>(entries->Ident(i))));
   };
-  for (const auto& entries : earlier) file(entries);
-  for (const TFormFileReport& form : forms) file(form.Entries);
+  for (const auto& entries : earlier) add(entries);
+  for (const TFormFileReport& form : forms) add(form.Entries);
+  TzLangProps table;
+  table.AddProps(bindings);
   return table;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -151,6 +152,103 @@ TEST(LangPropsTest, RandomBindingsEndSortedAndMerged) {
       EXPECT_EQ(list[i].Ident, last.at(lower(props.GroupName(g)) + "/" + lower(list[i].Name)));
     }
   }
+}
+
+// Filed at once, by keys, the bindings make the table that filing them one
+// by one makes, in an empty table and in one that holds bindings already,
+// with the same last group; the count is of bindings new to the table or
+// given another identifier.
+TEST(LangPropsTest, FilingAtOnceEqualsFilingOneByOne) {
+  struct Case {
+    const char* Name;
+    std::vector<TBinding> Held;
+    std::vector<TBinding> Added;
+    size_t Changed;
+  } cases[] = {
+      {"nothing added", {{"A", "x", 1}}, {}, 0},
+      {"into an empty table", {}, {{"b", "x", 1}, {"A", "x", 2}, {"B", "y", 3}, {"a", "X", 4}}, 3},
+      {"case variants: first text, last identifier",
+       {},
+       {{"form", "Caption", 1}, {"FORM", "caption", 2}, {"Form", "CAPTION", 3}},
+       1},
+      {"a held name keeps its text", {{"F", "Caption", 1}}, {{"f", "CAPTION", 2}, {"F", "Hint", 3}}, 2},
+      {"a held name given its own identifier again", {{"F", "Caption", 1}}, {{"F", "caption", 1}}, 0},
+      {"new groups among held ones",
+       {{"B", "x", 1}, {"D", "x", 2}},
+       {{"E", "x", 3}, {"a", "x", 4}, {"c", "x", 5}, {"d", "y", 6}},
+       4},
+      {"empty group and name", {{"", "b", 1}}, {{"", "", 2}, {"A", "", 3}, {"", "B", 4}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TzLangProps oneByOne, atOnce;
+    for (const TBinding& b : c.Held) {
+      oneByOne.AddProp(b.Group, b.Name, b.Ident);
+      atOnce.AddProp(b.Group, b.Name, b.Ident);
+    }
+    std::vector<TzPropBinding> bindings;
+    for (const TBinding& b : c.Added) {
+      oneByOne.AddProp(b.Group, b.Name, b.Ident);
+      bindings.push_back({b.Group, b.Name, b.Ident});
+    }
+    EXPECT_EQ(atOnce.AddProps(bindings), c.Changed);
+    EXPECT_EQ(Dump(atOnce), Dump(oneByOne));
+    EXPECT_EQ(atOnce.LastGroup(), oneByOne.LastGroup());
+  }
+}
+
+// The same over many random bindings with case variants, letters outside
+// ASCII and punctuation, in several locales, into an empty table and into
+// one filed with half of them before; a copy that shares the groups is left
+// as it was.
+TEST(LangPropsTest, RandomBindingsFiledAtOnceEqualFiledOneByOne) {
+  const char* const locales[] = {"C.UTF-8",     "de_DE.UTF-8", "sv_SE.ISO-8859-1", "tr_TR.UTF-8",
+                                 "cs_CZ.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"};
+  const char* const old = std::getenv("LC_ALL");
+  const std::string saved = old ? old : "";  // Setenv may free what Old points to
+  std::mt19937 random(29);
+  const std::string alphabet = std::string("aAiIsS1._ -\x01") + "\xC4\xE4\xDD\xFD\xDF\xE9\x82\xA0";
+  auto text = [&] {
+    std::string t;
+    for (int k = static_cast<int>(random() % 5); k > 0; --k) t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (const char* locale : locales) {
+    SCOPED_TRACE(locale);
+#ifndef _WIN32
+    ::setenv("LC_ALL", locale, 1);
+#endif
+    std::vector<std::string> groups, names;
+    for (int i = 0; i < 2000; ++i) {
+      groups.push_back(i % 3 == 0 ? text() : "Form" + std::to_string(random() % 4));
+      names.push_back(text());
+    }
+    for (const size_t held : {size_t{0}, groups.size() / 2}) {
+      TzLangProps oneByOne, atOnce;
+      for (size_t i = 0; i < held; ++i) {
+        oneByOne.AddProp(groups[i], names[i], static_cast<uint16_t>(i));
+        atOnce.AddProp(groups[i], names[i], static_cast<uint16_t>(i));
+      }
+      const TzLangProps copy = atOnce;
+      const std::string before = Dump(copy);
+      std::vector<TzPropBinding> bindings;
+      for (size_t i = held; i < groups.size(); ++i) {
+        const uint16_t ident = static_cast<uint16_t>(random() % 50);
+        oneByOne.AddProp(groups[i], names[i], ident);
+        bindings.push_back({groups[i], names[i], ident});
+      }
+      atOnce.AddProps(bindings);
+      EXPECT_EQ(Dump(atOnce), Dump(oneByOne)) << held << " held";
+      EXPECT_EQ(atOnce.LastGroup(), oneByOne.LastGroup());
+      EXPECT_EQ(Dump(copy), before);
+    }
+  }
+#ifndef _WIN32
+  if (old)
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
+#endif
 }
 
 }  // namespace
