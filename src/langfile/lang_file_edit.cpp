@@ -242,8 +242,11 @@ void TzLangFileEdit::WriteProps(TByteWriter& writer) const {
     writer.PutShortString(group);
     writer.PutU16(static_cast<uint16_t>(props.size()));
     for (const TzPropItem& prop : props) {
-      CheckShortString(
-          prop.Name, "the property name \"" + prop.Name.substr(0, 40) + "\" of group \"" + group.substr(0, 40) + "\"");
+      // The message is made only for a name that is too long: this runs for
+      // every binding of every file the run writes.
+      if (prop.Name.size() > kLangMaxShortString)
+        CheckShortString(prop.Name,
+                         "the property name \"" + prop.Name.substr(0, 40) + "\" of group \"" + group.substr(0, 40) + "\"");
       writer.PutShortString(prop.Name);
       writer.PutU16(prop.Ident);
     }
