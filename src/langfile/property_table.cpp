@@ -127,10 +127,20 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
       names[at->second].Last = i;
     names[at->second].Ident = bindings[i].Ident;
   }
+  // Each distinct name text's rank among them by key, equal keys equal ranks:
+  // the names are sorted by numbers, not by comparing their keys again.
+  std::vector<uint32_t> byName(nameTexts.Count());
+  for (uint32_t n = 0; n < byName.size(); ++n) byName[n] = n;
+  std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return nameTexts.Key(a) < nameTexts.Key(b); });
+  std::vector<uint32_t> rank(byName.size());
+  for (size_t k = 0; k < byName.size(); ++k) {
+    const bool same = k > 0 && nameTexts.Key(byName[k]) == nameTexts.Key(byName[k - 1]);
+    rank[byName[k]] = same ? rank[byName[k - 1]] : static_cast<uint32_t>(k);
+  }
   std::sort(names.begin(), names.end(), [&](const TBatchName& a, const TBatchName& b) {
     if (a.Group != b.Group) return a.Group < b.Group;
-    const int c = nameTexts.Key(a.Name).compare(nameTexts.Key(b.Name));
-    return c != 0 ? c < 0 : a.First < b.First;
+    if (rank[a.Name] != rank[b.Name]) return rank[a.Name] < rank[b.Name];
+    return a.First < b.First;
   });
 
   // Each group the batch reaches: its names merged with the batch's, a name
@@ -149,7 +159,7 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
       const std::string& key = nameTexts.Key(names[k].Name);
       const TBatchName& first = names[k];
       TBatchName last = names[k];
-      for (++k; k < names.size() && names[k].Group == group && nameTexts.Key(names[k].Name) == key; ++k) {
+      for (++k; k < names.size() && names[k].Group == group && rank[names[k].Name] == rank[first.Name]; ++k) {
         if (names[k].Last > last.Last) last = names[k];
       }
       while (held < props.size() && heldKey < key) {
