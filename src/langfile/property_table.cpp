@@ -39,20 +39,23 @@ TSearch Search(const TList& list, const std::string& text, TNameOf nameOf) {
   return {static_cast<size_t>(lo), found};
 }
 
-// The distinct texts of a batch, each with its collation key, numbered in the
-// order they first come.
+// The distinct texts of a batch numbered in the order they first come, then
+// each with its collation key.
 class TKeyedTexts {
  public:
   uint32_t Number(std::string_view text) {
-    const auto [at, added] = FNumbers.try_emplace(text, static_cast<uint32_t>(FKeys.size()));
-    if (added) FKeys.push_back(CollationKey(text));
+    const auto [at, added] = FNumbers.try_emplace(text, static_cast<uint32_t>(FTexts.size()));
+    if (added) FTexts.push_back(text);
     return at->second;
   }
+  // Makes the key of every text numbered (on several threads when there are many).
+  void MakeKeys() { FKeys = CollationKeys(FTexts); }
   const std::string& Key(uint32_t number) const { return FKeys[number]; }
-  size_t Count() const { return FKeys.size(); }
+  size_t Count() const { return FTexts.size(); }
 
  private:
   std::unordered_map<std::string_view, uint32_t> FNumbers;
+  std::vector<std::string_view> FTexts;
   std::vector<std::string> FKeys;
 };
 
@@ -80,6 +83,7 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
   for (uint32_t i = 0; i < bindings.size(); ++i) {
     if (groupTexts.Number(bindings[i].Group) == firstOfGroup.size()) firstOfGroup.push_back(i);
   }
+  groupTexts.MakeKeys();
   std::vector<uint32_t> byKey(groupTexts.Count());
   for (uint32_t g = 0; g < byKey.size(); ++g) byKey[g] = g;
   std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
@@ -127,6 +131,7 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
       names[at->second].Last = i;
     names[at->second].Ident = bindings[i].Ident;
   }
+  nameTexts.MakeKeys();
   // Each distinct name text's rank among them by key, equal keys equal ranks:
   // the names are sorted by numbers, not by comparing their keys again.
   std::vector<uint32_t> byName(nameTexts.Count());

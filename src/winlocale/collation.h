@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -27,6 +28,9 @@ int CompareText(std::string_view a, std::string_view b);
 // comparison. Keys are made in the collation CompareText uses on this thread
 // now and compare only with keys made in the same one.
 std::string CollationKey(std::string_view text);
+// The keys of Texts, as CollationKey makes them on this thread, made on
+// several threads when there are many.
+std::vector<std::string> CollationKeys(const std::vector<std::string_view>& texts);
 
 // While an object of this class lives, CompareText on the thread that made it
 // keeps the collation of the moment the first such object was made, instead

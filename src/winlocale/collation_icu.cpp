@@ -13,6 +13,7 @@
 
 #include "winlocale/code_page_icu.h"
 #include "winlocale/collation.h"
+#include "winlocale/collation_key_maker.h"
 #include "winlocale/locale_source_icu.h"
 
 namespace orv {
@@ -189,6 +190,20 @@ TCollation& CurrentCollation() {
 int CompareText(std::string_view a, std::string_view b) { return CurrentCollation().Compare(a, b); }
 
 std::string CollationKey(std::string_view text) { return CurrentCollation().Key(text); }
+
+std::unique_ptr<TKeyMaker> KeyMakerForAnotherThread() {
+  // A collation of its own, made for the same locales: a collator and the
+  // buffers of a collation serve one thread.
+  class TOwnCollation : public TKeyMaker {
+   public:
+    explicit TOwnCollation(const TCollationKey& key) : FCollation(key) {}
+    std::string Key(std::string_view text) override { return FCollation.Key(text); }
+
+   private:
+    TCollation FCollation;
+  };
+  return std::make_unique<TOwnCollation>(CurrentCollation().Key());
+}
 
 std::string CollationText(std::string_view text) { return CurrentCollation().ToUtf8(text); }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 
 #include "winlocale/collation.h"
+#include "winlocale/collation_key_maker.h"
 #include "os/windows_api.h"
 
 namespace orv {
@@ -51,6 +53,15 @@ std::string CollationKey(std::string_view text) {
     key.resize(static_cast<size_t>(std::max(made, 0)));
   }
   return key + Lowered(text);
+}
+
+std::unique_ptr<TKeyMaker> KeyMakerForAnotherThread() {
+  // The system reads the user's default locale on every thread alike.
+  class TSystemKeys : public TKeyMaker {
+   public:
+    std::string Key(std::string_view text) override { return CollationKey(text); }
+  };
+  return std::make_unique<TSystemKeys>();
 }
 
 TCollationScope::TCollationScope() = default;

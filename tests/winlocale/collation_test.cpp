@@ -310,5 +310,27 @@ TEST(CollationKeyTest, KeysOrderAsTheComparisonDoes) {
   }
 }
 
+// Keys of many texts made at once, on several threads, are those made one
+// by one on this thread, in the collation of this thread's scope even when
+// the environment has changed since it began.
+TEST(CollationKeyTest, KeysMadeAtOnceAreThoseMadeOneByOne) {
+  std::vector<std::string> texts;
+  for (const std::string& name : NamesToOrder()) {
+    for (const char* suffix : {"", "\xE4", "Z"}) texts.push_back(name + suffix);
+  }
+  ASSERT_GT(texts.size(), 8192u) << "too few texts for more than one thread";
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+#ifndef _WIN32
+  TLocaleEnv env(nullptr, nullptr, "sv_SE.UTF-8");
+#endif
+  const TCollationScope collation;
+#ifndef _WIN32
+  ::setenv("LANG", "de_DE.UTF-8", 1);  // a-umlaut before z, where it was after
+#endif
+  const std::vector<std::string> keys = CollationKeys(views);
+  ASSERT_EQ(keys.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(keys[i], CollationKey(texts[i])) << '"' << texts[i] << '"';
+}
+
 }  // namespace
 }  // namespace orv
