@@ -39,9 +39,11 @@ TSearch Search(const TList& list, const std::string& text, TNameOf nameOf) {
   return {static_cast<size_t>(lo), found};
 }
 
+}  // namespace
+
 // The distinct texts of a batch numbered in the order they first come, then
 // each with its collation key.
-class TKeyedTexts {
+class TzPropBatch::TKeyedTexts {
  public:
   uint32_t Number(std::string_view text) {
     const auto [at, added] = FNumbers.try_emplace(text, static_cast<uint32_t>(FTexts.size()));
@@ -50,6 +52,7 @@ class TKeyedTexts {
   }
   // Makes the key of every text numbered (on several threads when there are many).
   void MakeKeys() { FKeys = CollationKeys(FTexts); }
+  std::string_view Text(uint32_t number) const { return FTexts[number]; }
   const std::string& Key(uint32_t number) const { return FKeys[number]; }
   size_t Count() const { return FTexts.size(); }
 
@@ -59,38 +62,42 @@ class TKeyedTexts {
   std::vector<std::string> FKeys;
 };
 
-// One distinct name of one group of a batch: the binding where it comes
-// first gives its text, the one where it comes last its identifier.
-struct TBatchName {
-  uint32_t Group;  // in the table being made
-  uint32_t Name;   // in the batch's names
-  uint32_t First;
-  uint32_t Last;
-  uint16_t Ident;
-};
+TzPropBatch::TzPropBatch()
+    : FGroupTexts(std::make_unique<TKeyedTexts>()), FNameTexts(std::make_unique<TKeyedTexts>()) {}
+TzPropBatch::~TzPropBatch() = default;
 
-}  // namespace
+void TzPropBatch::Add(std::string_view group, std::string_view name, uint16_t ident) {
+  const uint32_t seq = FCount++;
+  const uint32_t groupText = FGroupTexts->Number(group);
+  if (groupText == FFirstOfGroup.size()) FFirstOfGroup.push_back(seq);
+  const uint32_t nameText = FNameTexts->Number(name);
+  const auto [at, added] =
+      FNameOf.try_emplace(uint64_t{groupText} << 32 | nameText, static_cast<uint32_t>(FNames.size()));
+  if (added)
+    FNames.push_back(TName{groupText, nameText, seq, seq, ident});
+  else
+    FNames[at->second].Last = seq;
+  FNames[at->second].Ident = ident;
+  FLastGroupText = groupText;
+}
 
-size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
-  if (bindings.empty()) return 0;
+size_t TzPropBatch::FileInto(TzLangProps& table) {
+  if (FCount == 0) return 0;
   const TCollationScope collation;
-  TGroups& groups = OwnGroups();
+  TzLangProps::TGroups& groups = table.OwnGroups();
+  TKeyedTexts& groupTexts = *FGroupTexts;
+  TKeyedTexts& nameTexts = *FNameTexts;
 
   // The groups: the table's own, then the batch's new ones, which keep the
   // text they first come with.
-  TKeyedTexts groupTexts;
-  std::vector<uint32_t> firstOfGroup;  // per distinct group text, the binding where it first comes
-  for (uint32_t i = 0; i < bindings.size(); ++i) {
-    if (groupTexts.Number(bindings[i].Group) == firstOfGroup.size()) firstOfGroup.push_back(i);
-  }
   groupTexts.MakeKeys();
   std::vector<uint32_t> byKey(groupTexts.Count());
   for (uint32_t g = 0; g < byKey.size(); ++g) byKey[g] = g;
   std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
     const int c = groupTexts.Key(a).compare(groupTexts.Key(b));
-    return c != 0 ? c < 0 : firstOfGroup[a] < firstOfGroup[b];
+    return c != 0 ? c < 0 : FFirstOfGroup[a] < FFirstOfGroup[b];
   });
-  TGroups merged;
+  TzLangProps::TGroups merged;
   merged.reserve(groups.size() + byKey.size());
   std::vector<uint32_t> placeOfGroup(groupTexts.Count());  // per distinct group text, its group in Merged
   size_t old = 0;
@@ -110,30 +117,17 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
       merged.push_back(std::move(groups[old]));
       if (++old < groups.size()) oldKey = CollationKey(groups[old].Name);
     } else {
-      merged.push_back(TGroup{std::string(bindings[firstOfGroup[g]].Group), {}});
+      merged.push_back(TzLangProps::TGroup{std::string(groupTexts.Text(g)), {}});
     }
     placeOfGroup[g] = static_cast<uint32_t>(merged.size() - 1);
   }
   for (; old < groups.size(); ++old) merged.push_back(std::move(groups[old]));
   groups = std::move(merged);
 
-  // The names, each group's once in each of its texts.
-  TKeyedTexts nameTexts;
-  std::vector<TBatchName> names;
-  std::unordered_map<uint64_t, uint32_t> nameOf;  // group in the table and name text -> entry of Names
-  for (uint32_t i = 0; i < bindings.size(); ++i) {
-    const uint32_t group = placeOfGroup[groupTexts.Number(bindings[i].Group)];
-    const uint32_t name = nameTexts.Number(bindings[i].Name);
-    const auto [at, added] = nameOf.try_emplace(uint64_t{group} << 32 | name, static_cast<uint32_t>(names.size()));
-    if (added)
-      names.push_back(TBatchName{group, name, i, i, bindings[i].Ident});
-    else
-      names[at->second].Last = i;
-    names[at->second].Ident = bindings[i].Ident;
-  }
+  // The names: each distinct name text's rank among them by key, equal keys
+  // equal ranks, so that they are sorted by numbers, not by comparing their
+  // keys again.
   nameTexts.MakeKeys();
-  // Each distinct name text's rank among them by key, equal keys equal ranks:
-  // the names are sorted by numbers, not by comparing their keys again.
   std::vector<uint32_t> byName(nameTexts.Count());
   for (uint32_t n = 0; n < byName.size(); ++n) byName[n] = n;
   std::sort(byName.begin(), byName.end(), [&](uint32_t a, uint32_t b) { return nameTexts.Key(a) < nameTexts.Key(b); });
@@ -142,7 +136,8 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
     const bool same = k > 0 && nameTexts.Key(byName[k]) == nameTexts.Key(byName[k - 1]);
     rank[byName[k]] = same ? rank[byName[k - 1]] : static_cast<uint32_t>(k);
   }
-  std::sort(names.begin(), names.end(), [&](const TBatchName& a, const TBatchName& b) {
+  for (TName& name : FNames) name.Group = placeOfGroup[name.Group];  // from now on, the group in the table
+  std::sort(FNames.begin(), FNames.end(), [&](const TName& a, const TName& b) {
     if (a.Group != b.Group) return a.Group < b.Group;
     if (rank[a.Name] != rank[b.Name]) return rank[a.Name] < rank[b.Name];
     return a.First < b.First;
@@ -151,21 +146,21 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
   // Each group the batch reaches: its names merged with the batch's, a name
   // of the table keeping its text and taking the identifier given last.
   size_t changed = 0;
-  for (size_t begin = 0; begin < names.size();) {
-    const uint32_t group = names[begin].Group;
+  for (size_t begin = 0; begin < FNames.size();) {
+    const uint32_t group = FNames[begin].Group;
     TzPropList& props = groups[group].Props;
     TzPropList list;
     list.reserve(props.size());
     size_t held = 0;
     std::string heldKey = held < props.size() ? CollationKey(props[held].Name) : std::string();
     size_t k = begin;
-    while (k < names.size() && names[k].Group == group) {
+    while (k < FNames.size() && FNames[k].Group == group) {
       // The run of names with the same key: the first gives the text, the last the identifier.
-      const std::string& key = nameTexts.Key(names[k].Name);
-      const TBatchName& first = names[k];
-      TBatchName last = names[k];
-      for (++k; k < names.size() && names[k].Group == group && rank[names[k].Name] == rank[first.Name]; ++k) {
-        if (names[k].Last > last.Last) last = names[k];
+      const std::string& key = nameTexts.Key(FNames[k].Name);
+      const TName& first = FNames[k];
+      TName last = FNames[k];
+      for (++k; k < FNames.size() && FNames[k].Group == group && rank[FNames[k].Name] == rank[first.Name]; ++k) {
+        if (FNames[k].Last > last.Last) last = FNames[k];
       }
       while (held < props.size() && heldKey < key) {
         list.push_back(std::move(props[held]));
@@ -176,7 +171,7 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
         list.push_back(TzPropItem{std::move(props[held].Name), last.Ident});
         if (++held < props.size()) heldKey = CollationKey(props[held].Name);
       } else {
-        list.push_back(TzPropItem{std::string(bindings[first.First].Name), last.Ident});
+        list.push_back(TzPropItem{std::string(nameTexts.Text(first.Name)), last.Ident});
         ++changed;
       }
     }
@@ -184,8 +179,14 @@ size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
     props = std::move(list);
     begin = k;
   }
-  FLastGroup = static_cast<int32_t>(placeOfGroup[groupTexts.Number(bindings.back().Group)]);
+  table.FLastGroup = static_cast<int32_t>(placeOfGroup[FLastGroupText]);
   return changed;
+}
+
+size_t TzLangProps::AddProps(const std::vector<TzPropBinding>& bindings) {
+  TzPropBatch batch;
+  for (const TzPropBinding& binding : bindings) batch.Add(binding.Group, binding.Name, binding.Ident);
+  return batch.FileInto(*this);
 }
 
 const TzLangProps::TGroups& TzLangProps::Groups() const {

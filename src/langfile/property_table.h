@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -36,6 +37,48 @@ struct TzPropBinding {
   uint16_t Ident = 0;
 };
 
+class TzLangProps;
+
+// Many bindings gathered to be filed into a table at once, leaving it as
+// AddProp on each in the order they were added would: each distinct group
+// and name text is placed by its collation key, made once, instead of being
+// compared anew at every step of a search. Only distinct texts and distinct
+// names of a group are held, not every binding added; the texts are views
+// that must stay valid until the batch is filed.
+class TzPropBatch {
+ public:
+  TzPropBatch();
+  ~TzPropBatch();
+  TzPropBatch(const TzPropBatch&) = delete;
+  TzPropBatch& operator=(const TzPropBatch&) = delete;
+
+  void Add(std::string_view group, std::string_view name, uint16_t ident);
+  // Files what was added into Table, once; returns how many of the table's
+  // bindings are new or took another identifier. The table's LastGroup is
+  // the group of the binding added last.
+  size_t FileInto(TzLangProps& table);
+
+ private:
+  class TKeyedTexts;
+  // One distinct name of one group text: the binding where it comes first
+  // gives its text, the one where it comes last its identifier.
+  struct TName {
+    uint32_t Group;  // a group text; when filed, the group in the table
+    uint32_t Name;   // a name text
+    uint32_t First;
+    uint32_t Last;
+    uint16_t Ident;
+  };
+
+  std::unique_ptr<TKeyedTexts> FGroupTexts;
+  std::unique_ptr<TKeyedTexts> FNameTexts;
+  std::vector<uint32_t> FFirstOfGroup;             // per group text, the binding where it first comes
+  std::unordered_map<uint64_t, uint32_t> FNameOf;  // group text and name text -> index in FNames
+  std::vector<TName> FNames;
+  uint32_t FCount = 0;
+  uint32_t FLastGroupText = 0;
+};
+
 class TzLangProps {
  public:
   TzLangProps() = default;
@@ -47,11 +90,9 @@ class TzLangProps {
   // (in any case) is reused: the group keeps its name, the name keeps its text
   // as first added and takes the new identifier.
   void AddProp(const std::string& group, const std::string& name, uint16_t ident);
-  // Files every binding of Bindings, leaving the table and LastGroup as
-  // AddProp on each in turn would; each group and name is placed by its
-  // collation key, made once per distinct text rather than compared anew
-  // at every step of a search. Returns how many of the table's bindings
-  // are new or took another identifier.
+  // Files every binding of Bindings at once (TzPropBatch), leaving the
+  // table and LastGroup as AddProp on each in turn would. Returns how many
+  // of the table's bindings are new or took another identifier.
   size_t AddProps(const std::vector<TzPropBinding>& bindings);
 
   int32_t GroupCount() const { return static_cast<int32_t>(Groups().size()); }
@@ -68,6 +109,7 @@ class TzLangProps {
   size_t PropCount() const;
 
  private:
+  friend class TzPropBatch;
   struct TGroup {
     std::string Name;
     TzPropList Props;

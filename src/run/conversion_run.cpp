@@ -298,15 +298,17 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
 // anyway, so that they are not held once more for the filing.
 TzLangProps FileBindings(const std::vector<std::shared_ptr<const TFormBindings>>& earlier,
                          const std::vector<TFormFileReport>& forms) {
-  std::vector<TzPropBinding> bindings;
+  TzPropBatch batch;
   const auto add = [&](const std::shared_ptr<const TFormBindings>& entries) {
-    for (size_t i = 0; entries && i < entries->Count(); ++i)
-      bindings.push_back(OldPropBinding(entries->Name(i), static_cast<uint16_t>(entries->Ident(i))));
+    for (size_t i = 0; entries && i < entries->Count(); ++i) {
+      const TzPropBinding binding = OldPropBinding(entries->Name(i), static_cast<uint16_t>(entries->Ident(i)));
+      batch.Add(binding.Group, binding.Name, binding.Ident);
+    }
   };
   for (const auto& entries : earlier) add(entries);
   for (const TFormFileReport& form : forms) add(form.Entries);
   TzLangProps table;
-  table.AddProps(bindings);
+  batch.FileInto(table);
   return table;
 }
 
