@@ -437,7 +437,7 @@ TEST(MainWindowRunTest, PressConvertsTheProject) {
   // The fixture's language file lacks texts for some of its bindings: the
   // warnings follow the files' lines.
   ASSERT_GE(lines.size(), 6) << memo->toPlainText().toStdString();
-  EXPECT_TRUE(lines[0].startsWith("Converting complete: 1 form file read, 5 bindings collected"))
+  EXPECT_TRUE(lines[0].startsWith("Converting complete: 1 form file read (1 rewritten, 0 left as they were), 5 bindings collected"))
       << lines[0].toStdString();
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2].toStdString(), formLine);
