@@ -62,6 +62,11 @@ run_orvconv(--source "${source}" --lang "${lang}" --dry-run)
 if(NOT STATUS EQUAL 0 OR NOT OUT MATCHES "Dry run, nothing written: 3 form files read \\(2 to rewrite, 1 to leave as it is\\), 10 bindings collected, 1 language file to convert, 1 language file to leave alone")
   fail("the dry run did not report the project")
 endif()
+# The warnings name Förm2.dfm in the ANSI code page, as every other line
+# does (this file spells it in UTF-8).
+if(NOT OUT MATCHES "rm2\\.dfm: Form2\\." OR OUT MATCHES "Förm2")
+  fail("the warnings do not name Förm2.dfm in the ANSI code page")
+endif()
 expect_same("${WORK}/src/Form1.dfm" "${DATA}/forms/Form1.dfm")
 expect_same("${WORK}/lang/English.lng" "${DATA}/lang/Example.lng")
 

@@ -93,7 +93,7 @@ void WarningsJson(const TRunReport& report, uint32_t codePage, TJsonWriter& json
       if (!warning.Binding.empty()) json.StringMember("binding", CodePageToUtf8(warning.Binding, codePage));
       if (warning.Ident) json.NumberMember("ident", *warning.Ident);
       if (!warning.LangFile.empty()) json.FileNameMember("langFile", warning.LangFile, codePage);
-      json.StringMember("message", warning.Message);
+      json.StringMember("message", FileNameAsUtf8(warning.Message, codePage));
       json.EndObject();
     });
     json.EndArray();

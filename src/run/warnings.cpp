@@ -55,10 +55,12 @@ bool OutlineHolds(const TFormOutline& outline, std::string_view component) {
   return outline.HasObject(component) || outline.HasTopProperty(component);
 }
 
-// A name as the user reads it: in UTF-8, turned from the code page of the
-// language files unless it is UTF-8 already (a file name on most systems).
+// A name as the user reads it, in the text of the program's other lines. On
+// Windows that is the ANSI code page, the names' own: they stay as they are.
+// Elsewhere it is UTF-8, turned from the code page of the language files
+// unless it is UTF-8 already (a file name on most systems).
 std::string Shown(std::string_view name) {
-  if (IsAscii(name) || IsUtf8(name)) return std::string(name);
+  if (!kFileNamesAreBytes || IsAscii(name) || IsUtf8(name)) return std::string(name);
   return CodePageToUtf8(name, AnsiCodePage());
 }
 

@@ -166,7 +166,9 @@ struct TWarning {
   std::string Binding;           // the binding it is about, in the code page; or empty
   std::optional<int32_t> Ident;  // the identifier, as the form file stores it
   std::string LangFile;          // the language file it is about, or empty
-  std::string Message;           // in UTF-8: what is wrong, as the line after the file says it
+  // What is wrong, as the line after the file says it, in the text of the
+  // program's other lines: UTF-8, on Windows the ANSI code page.
+  std::string Message;
 };
 
 // Every warning and hint of Report, kind by kind in the order of
