@@ -14,7 +14,7 @@ namespace {
 
 std::string FaultsMessage(const std::vector<TRunFault>& faults, size_t more) {
   if (faults.size() == 1 && more == 0) return faults.front().Message;
-  return "The check found " + Plural(faults.size() + more, "fault", "faults") + "; " + std::string(kNothingWritten);
+  return FaultsFoundText(faults.size() + more);
 }
 
 // The file a single fault names, for the exception's own FileName.
@@ -28,6 +28,10 @@ ERunFaults::ERunFaults(std::vector<TRunFault> faults, size_t more)
     : Exception(SingleFaultFile(faults, more), "", FaultsMessage(faults, more)),
       FFaults(std::move(faults)),
       FMore(more) {}
+
+std::string FaultsFoundText(size_t count) {
+  return "The check found " + Plural(count, "fault", "faults") + "; " + std::string(kNothingWritten);
+}
 
 TRunFault FaultOf(std::exception_ptr error) {
   TRunFault fault;

@@ -45,6 +45,10 @@ class ERunFaults : public Exception {
   size_t FMore;
 };
 
+// What a check that found Count faults says of them all: "The check found
+// 3 faults; nothing was written".
+std::string FaultsFoundText(size_t count);
+
 // The fault that Error stands for, in the run's words (RaiseInRunWords):
 // its message, its file, and its line and column where they are a place in
 // the file itself. Error must be a failure of one file or of the check;

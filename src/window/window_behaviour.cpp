@@ -82,7 +82,7 @@ std::string FailureHeadline(const TRunFailure& failure) {
     if (fault.FileName.empty()) everyFileNamed = false;
     files.insert(fault.FileName);
   }
-  if (!everyFileNamed) return "The check found " + Plural(failure.Count(), "fault", "faults") + "; nothing was written";
+  if (!everyFileNamed) return FaultsFoundText(failure.Count());
   return Plural(files.size(), "file cannot", "files cannot") + " be converted; nothing was written";
 }
 
