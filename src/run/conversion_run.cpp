@@ -528,7 +528,6 @@ TRunReport TConversionRun::Run(const std::vector<std::string>& sourceDirs, const
 
   TFaultList faults;
   const TRunFiles files = FindRunFiles(sourceDirs, langDir, faults);
-  shown.FilesFound(files.FormFiles.size(), files.LangFiles.size());
   std::vector<std::string> leftBehind = RemoveLeftTemporaries(files);
   // Each file is staged only if it is still the one the run read (the set
   // checks it once more just before the renames).

@@ -21,10 +21,6 @@ class TRunObserver : public TFormPassObserver {
     static_cast<void>(count);
     static_cast<void>(fileName);
   }
-  // The run has found its files, before the first FileChanged: FormFiles
-  // form files, then LangFiles language files, each of which then comes
-  // once to FileChanged, in this order.
-  virtual void FilesFound(size_t /*formFiles*/, size_t /*langFiles*/) {}
 };
 
 }  // namespace orv

@@ -255,18 +255,16 @@ bool TWindowBehaviour::CloseQuery() {
   return false;
 }
 
-void TWindowBehaviour::FilesFound(size_t formFiles, size_t langFiles) {
-  FFiles = formFiles + langFiles;
-  FFilesDone = 0;
+// The count reaches the screen with the file's caption, which follows.
+void TWindowBehaviour::FileBegun(size_t index, size_t count, const std::string& /*fileName*/) {
+  FFilesDone = index + 1;
+  FFiles = count;
+  FProgressDue = true;
 }
 
 void TWindowBehaviour::FileChanged(const std::string& caption) {
   FFileCaption = ShownText(caption);
   FFileDue = true;
-  if (FFilesDone < FFiles) {
-    ++FFilesDone;
-    FProgressDue = true;
-  }
   UpdateLabels(false);
 }
 

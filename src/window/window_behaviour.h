@@ -74,7 +74,7 @@ struct TWindowLayout {
   static constexpr TWindowPart kLbFile{"lbFile", {84, 315, 42, 13}, "              "};
   // How far the run is ("file 37 of 412"), on lbFile's line, its right edge
   // under that of the boxes (see ProgressLabelPlace); hidden until a run
-  // has found its files.
+  // begins its first file.
   static constexpr TWindowPart kLbProgress{"lbProgress", {0, 315, 3, 13}, " "};
   // A text box with a browse button of kBrowseWidth at its right end.
   static constexpr TWindowPart kDeSourceDir{"deSourceDir", {2, 226, 289, 21}, ""};
@@ -291,7 +291,7 @@ class TWindowBehaviour : private TRunObserver {
   void SetUpdateInterval(std::chrono::steady_clock::duration interval) { FUpdateInterval = interval; }
 
  private:
-  void FilesFound(size_t formFiles, size_t langFiles) override;
+  void FileBegun(size_t index, size_t count, const std::string& fileName) override;
   void FileChanged(const std::string& caption) override;
   void LineChanged(int32_t line) override;
   // Brings the labels up to date when the interval has passed since the
@@ -310,8 +310,8 @@ class TWindowBehaviour : private TRunObserver {
   int32_t FLine = 0;
   bool FFileDue = false;
   bool FLineDue = false;
-  // How far the run is: the files it has come to, of those it found (0
-  // until it has found them).
+  // How far the run is: the files it has come to, of those it reads (0
+  // until it begins the first).
   size_t FFilesDone = 0;
   size_t FFiles = 0;
   bool FProgressDue = false;

@@ -88,10 +88,11 @@ class TStandInRun : public TRunner {
   TRunReport Run(const std::vector<std::string>& sourceDirs, const std::string& langDir,
                  TRunObserver* observer) override {
     Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
-    if (Found) observer->FilesFound(Found->first, Found->second);
+    size_t file = 0;
     for (const TReport& report : Reports) {
       FNow += report.Delay;
       if (report.File) {
+        if (Files) observer->FileBegun(file++, *Files, report.File);
         observer->FileChanged(report.File);
       } else {
         observer->LineChanged(report.Line);
@@ -103,8 +104,9 @@ class TStandInRun : public TRunner {
     return Answer;
   }
 
-  // The form files and language files the run says it found, if it says so.
-  std::optional<std::pair<size_t, size_t>> Found;
+  // How many files the run says it reads, before each file caption, if it
+  // says how far it is.
+  std::optional<size_t> Files;
   std::vector<TReport> Reports;
   TRunReport Answer;  // what a run that goes through gives
   std::string Failure;
@@ -404,11 +406,11 @@ TEST(WindowBehaviourTest, FailureListsItsFaultsInTheBoxAndTheMemo) {
 }
 
 // How far the run is reaches the screen with the other labels, at their
-// pace, once the run has said how many files it found; a complete run
-// hides it with the line counter, a failed one leaves it.
+// pace, once the run has begun a file; a complete run hides it with the
+// line counter, a failed one leaves it.
 TEST(WindowBehaviourTest, ProgressCountsTheFilesWithTheLabels) {
   TWindow window;
-  window.Run->Found = std::pair<size_t, size_t>{2, 1};
+  window.Run->Files = 3;
   window.Run->Reports = {{0ms, "Form1", 0}, {1ms, nullptr, 5}, {1ms, "Form2", 0}, {40ms, "Processing En", 0}};
   window.Behaviour->btConvertClick();
   EXPECT_EQ(window.View.Calls,
@@ -419,7 +421,7 @@ TEST(WindowBehaviourTest, ProgressCountsTheFilesWithTheLabels) {
 
   // The next run counts afresh; after its failure the label stays.
   window.View.Calls.clear();
-  window.Run->Found = std::pair<size_t, size_t>{4, 0};
+  window.Run->Files = 4;
   window.Run->Reports = {{0ms, "Form1", 0}};
   window.Run->Failure = "Invalid stream format";
   window.Behaviour->btConvertClick();
@@ -438,7 +440,7 @@ TEST(WindowBehaviourTest, ProgressCountsTheFilesWithTheLabels) {
 
   // A run that finds no file shows no progress.
   TWindow empty;
-  empty.Run->Found = std::pair<size_t, size_t>{0, 0};
+  empty.Run->Files = 0;
   empty.Behaviour->btConvertClick();
   for (const std::string& call : empty.View.Calls) EXPECT_FALSE(call.starts_with("Progress")) << call;
 }

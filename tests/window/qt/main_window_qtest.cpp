@@ -38,11 +38,12 @@ class TStandInRun : public TRunner {
                  TRunObserver* observer) override {
     EXPECT_EQ(sourceDirs.size(), 1u);
     Dirs.push_back(sourceDirs.at(0) + "|" + langDir);
-    if (SaysFound) observer->FilesFound(1, 1);
+    if (SaysHowFar) observer->FileBegun(0, 2, "/p/src/Form1.dfm");
     observer->FileChanged("Form1");
     Note();
     observer->LineChanged(10);
     Note();
+    if (SaysHowFar) observer->FileBegun(1, 2, "/p/lang/Main.lng");
     observer->FileChanged("Processing Main");
     Note();
     if (WhileRunning) WhileRunning();
@@ -54,7 +55,7 @@ class TStandInRun : public TRunner {
   std::vector<std::string> Dirs;
   std::vector<std::string> Seen;          // lbFile caption, "/", lbLine caption, with "(hidden)" for a hidden label
   std::vector<std::string> SeenProgress;  // lbProgress caption at the same moments, "(hidden)" likewise
-  bool SaysFound = false;  // whether the run tells how many files it found: one form file, one language file
+  bool SaysHowFar = false;                // whether the run tells how far it is: one form file, one language file
   std::string Failure;
   std::vector<TRunFault> Faults;       // the faults of a check that found several
   std::function<void()> WhileRunning;  // what the user does during the run
@@ -267,7 +268,7 @@ TEST(MainWindowTest, ProgressStandsBesideTheLabels) {
   form.Behaviour().SetUpdateInterval({});
   form.show();
   TShownErrors errors;
-  standIn.SaysFound = true;
+  standIn.SaysHowFar = true;
   PressConvert(form);
   EXPECT_EQ(standIn.SeenProgress, (std::vector<std::string>{"file 1 of 2", "file 1 of 2", "file 2 of 2"}));
   EXPECT_EQ(standIn.ProgressRight, 291) << "under the boxes' right edge";
@@ -424,6 +425,9 @@ TEST(MainWindowRunTest, PressConvertsTheProject) {
   EXPECT_TRUE(errors.Shown.empty()) << errors.Shown.front();
   EXPECT_EQ(Child<QLabel>(form, "lbFile")->text(), "Converting complete");
   EXPECT_FALSE(Child<QLabel>(form, "lbLine")->isVisible());
+  // The run's count of its files reached the progress label, which the end hid.
+  EXPECT_EQ(Child<QLabel>(form, "lbProgress")->text(), "file 2 of 2");
+  EXPECT_FALSE(Child<QLabel>(form, "lbProgress")->isVisible());
   EXPECT_TRUE(test::ReadBytes(project.Source() + "/Form1.dfm") ==
               test::ReadBytes(test::DataPath("forms/Form1.expected.dfm")));
   EXPECT_FALSE(test::ReadBytes(project.Lang() + "/Example.lng") == test::ReadBytes(test::DataPath("lang/Example.lng")));

@@ -64,10 +64,12 @@ class TStandInRun : public TRunner {
       SendMessageW(Form->Part("btConvert"), BM_CLICK, 0, 0);
       InputDuringRun = IsWindowEnabled(Form->Part("deSourceDir")) || IsWindowEnabled(Form->Part("btConvert"));
     }
-    if (SaysFound) observer->FilesFound(2, 1);
+    if (SaysHowFar) observer->FileBegun(0, 3, "C:\\src\\Form1.dfm");
     observer->FileChanged("Form1");
     observer->LineChanged(10);
+    if (SaysHowFar) observer->FileBegun(1, 3, "C:\\src\\Form2.dfm");
     observer->FileChanged("Form2");
+    if (SaysHowFar) observer->FileBegun(2, 3, "C:\\lang\\Main.lng");
     observer->FileChanged("Processing Main");
     if (Form) AliveDuringRun = IsWindow(Form->Handle());
     if (Watched) {
@@ -86,7 +88,7 @@ class TStandInRun : public TRunner {
   std::vector<TRunFault> Faults;      // the faults of a check that found several
   TWin32MainForm* Form = nullptr;     // the window to close and press during the run
   TWin32MainForm* Watched = nullptr;  // the window whose progress label is noted during the run
-  bool SaysFound = false;  // whether the run tells how many files it found: two form files, one language file
+  bool SaysHowFar = false;            // whether the run tells how far it is: two form files, one language file
   bool InputDuringRun = true;
   bool AliveDuringRun = false;
   std::string ProgressDuringRun;  // lbProgress, with " (hidden)" when it is
@@ -369,7 +371,7 @@ TEST(Win32WindowTest, MemoShowsTheReportOfARun) {
 // the run; a complete run hides it.
 TEST(Win32WindowTest, ProgressStandsBesideTheLabels) {
   TWindow window;
-  window.Run->SaysFound = true;
+  window.Run->SaysHowFar = true;
   window.Run->Watched = window.Form.get();
   window.Form->Behaviour().SetUpdateInterval({});
   window.PressConvert();
