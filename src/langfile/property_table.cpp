@@ -50,8 +50,13 @@ class TzPropBatch::TKeyedTexts {
     if (added) FTexts.push_back(text);
     return at->second;
   }
-  // Makes the key of every text numbered (on several threads when there are many).
-  void MakeKeys() { FKeys = CollationKeys(FTexts); }
+  // Makes the key of every text numbered since the last call (on several
+  // threads when there are many).
+  void MakeKeys() {
+    if (FKeys.size() == FTexts.size()) return;
+    const std::vector<std::string_view> fresh(FTexts.begin() + static_cast<ptrdiff_t>(FKeys.size()), FTexts.end());
+    for (std::string& key : CollationKeys(fresh)) FKeys.push_back(std::move(key));
+  }
   std::string_view Text(uint32_t number) const { return FTexts[number]; }
   const std::string& Key(uint32_t number) const { return FKeys[number]; }
   size_t Count() const { return FTexts.size(); }
@@ -66,7 +71,7 @@ TzPropBatch::TzPropBatch()
     : FGroupTexts(std::make_unique<TKeyedTexts>()), FNameTexts(std::make_unique<TKeyedTexts>()) {}
 TzPropBatch::~TzPropBatch() = default;
 
-void TzPropBatch::Add(std::string_view group, std::string_view name, uint16_t ident) {
+uint32_t TzPropBatch::Add(std::string_view group, std::string_view name, uint16_t ident) {
   const uint32_t seq = FCount++;
   const uint32_t groupText = FGroupTexts->Number(group);
   if (groupText == FFirstOfGroup.size()) FFirstOfGroup.push_back(seq);
@@ -79,6 +84,19 @@ void TzPropBatch::Add(std::string_view group, std::string_view name, uint16_t id
     FNames[at->second].Last = seq;
   FNames[at->second].Ident = ident;
   FLastGroupText = groupText;
+  return at->second;
+}
+
+void TzPropBatch::AddAgain(uint32_t name, uint16_t ident) {
+  TName& entry = FNames[name];
+  entry.Last = FCount++;
+  entry.Ident = ident;
+  FLastGroupText = entry.Group;
+}
+
+void TzPropBatch::MakeKeys() {
+  FGroupTexts->MakeKeys();
+  FNameTexts->MakeKeys();
 }
 
 size_t TzPropBatch::FileInto(TzLangProps& table) {

@@ -52,7 +52,17 @@ class TzPropBatch {
   TzPropBatch(const TzPropBatch&) = delete;
   TzPropBatch& operator=(const TzPropBatch&) = delete;
 
-  void Add(std::string_view group, std::string_view name, uint16_t ident);
+  // Adds a binding; gives the number of its name in the batch (one for
+  // each distinct group text and name text).
+  uint32_t Add(std::string_view group, std::string_view name, uint16_t ident);
+  // Adds the name numbered Name once more, bound to Ident: what Add with its
+  // texts does, without looking them up (a block of bindings added before).
+  void AddAgain(uint32_t name, uint16_t ident);
+  // Makes the collation keys of the texts added since the last call, in the
+  // collation of this thread (as FileInto would make them): a caller that
+  // adds bindings while it waits for more spares FileInto that work. Keys
+  // made in another collation than FileInto's file wrongly.
+  void MakeKeys();
   // Files what was added into Table, once; returns how many of the table's
   // bindings are new or took another identifier. The table's LastGroup is
   // the group of the binding added last.

@@ -197,6 +197,39 @@ TEST(LangPropsTest, FilingAtOnceEqualsFilingOneByOne) {
   }
 }
 
+// A block of bindings added again by the numbers its names were given files
+// as adding its texts again does: each name takes the identifier of its last
+// binding, and the last group is that of the last binding added, whichever
+// block it came in.
+TEST(LangPropsTest, ABlockAddedAgainFilesAsItsTextsWould) {
+  const std::vector<TBinding> blocks[] = {
+      {{"Main", "btOk.Caption", 1}, {"Main", "btOk.Hint", 2}, {"Dlg", "Caption", 3}},
+      {{"MAIN", "BTOK.caption", 4}, {"Other", "Caption", 5}, {"Main", "btOk.Hint", 6}},
+      {{"Dlg", "Caption", 7}},
+  };
+  const std::vector<size_t> orders[] = {{0, 0}, {0, 1, 0}, {1, 0, 1, 0}, {0, 2, 0, 1, 2}};
+  for (const std::vector<size_t>& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    TzPropBatch byTexts, byNumbers;
+    std::map<size_t, std::vector<uint32_t>> numbers;  // per block added, its names' numbers
+    for (const size_t block : order) {
+      const auto seen = numbers.find(block);
+      for (size_t i = 0; i < blocks[block].size(); ++i) {
+        const TBinding& b = blocks[block][i];
+        byTexts.Add(b.Group, b.Name, b.Ident);
+        if (seen != numbers.end())
+          byNumbers.AddAgain(seen->second[i], b.Ident);
+        else
+          numbers[block].push_back(byNumbers.Add(b.Group, b.Name, b.Ident));
+      }
+    }
+    TzLangProps expected, table;
+    EXPECT_EQ(byNumbers.FileInto(table), byTexts.FileInto(expected));
+    EXPECT_EQ(Dump(table), Dump(expected));
+    EXPECT_EQ(table.LastGroup(), expected.LastGroup());
+  }
+}
+
 // The same over many random bindings with case variants, letters outside
 // ASCII and punctuation, in several locales, into an empty table and into
 // one filed with half of them before; a copy that shares the groups is left
