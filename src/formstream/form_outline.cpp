@@ -1,6 +1,8 @@
 #include "formstream/form_outline.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "base/text.h"
 
@@ -8,16 +10,22 @@ namespace orv {
 
 namespace {
 
-// Orders Stored, lower-cased already, against Name as if Name were lower-cased too.
-int CompareFolded(std::string_view stored, std::string_view name) {
-  const size_t common = std::min(stored.size(), name.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto a = static_cast<unsigned char>(stored[i]);
-    const auto b = static_cast<unsigned char>(LowerAscii(name[i]));
-    if (a != b) return a < b ? -1 : 1;
+constexpr uint32_t kNoSpan = UINT32_MAX;
+
+// Whether Stored, lower-cased already, is Name lower-cased.
+bool SameFolded(std::string_view stored, std::string_view name) {
+  if (stored.size() != name.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] != LowerAscii(name[i])) return false;
   }
-  if (stored.size() == name.size()) return 0;
-  return stored.size() < name.size() ? -1 : 1;
+  return true;
+}
+
+// The hash of Name lower-cased (FNV-1a).
+size_t FoldedHash(std::string_view name) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001B3ull;
+  return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace
@@ -36,10 +44,10 @@ void TFormOutline::RecodeNames(const std::function<std::string(std::string_view)
   recoded.FName = std::move(FName);
   recoded.FInherited = FInherited;
   recoded.FComplete = FComplete;
-  for (const TSpan span : FObjects) recoded.Note(recode(NameAt(span)), recoded.FObjects);
-  for (const TSpan span : FTopProperties) recoded.Note(recode(NameAt(span)), recoded.FTopProperties);
-  recoded.Sort(recoded.FObjects);
-  recoded.Sort(recoded.FTopProperties);
+  for (const TSpan span : FObjects.Spans) recoded.Note(recode(NameAt(span)), recoded.FObjects);
+  for (const TSpan span : FTopProperties.Spans) recoded.Note(recode(NameAt(span)), recoded.FTopProperties);
+  recoded.Index(recoded.FObjects);
+  recoded.Index(recoded.FTopProperties);
   *this = std::move(recoded);
 }
 
@@ -57,8 +65,8 @@ void TFormOutline::BeginObject(const TObjectHeader& header) {
 void TFormOutline::EndObject() {
   if (--FDepth > 0) return;
   FComplete = true;
-  Sort(FObjects);
-  Sort(FTopProperties);
+  Index(FObjects);
+  Index(FTopProperties);
 }
 
 void TFormOutline::Property(std::string_view name) {
@@ -66,23 +74,33 @@ void TFormOutline::Property(std::string_view name) {
   Note(name.substr(0, name.find('.')), FTopProperties);
 }
 
-void TFormOutline::Note(std::string_view name, std::vector<TSpan>& list) {
-  list.push_back(TSpan{static_cast<uint32_t>(FNames.size()), static_cast<uint32_t>(name.size())});
+void TFormOutline::Note(std::string_view name, TNames& list) {
+  list.Spans.push_back(TSpan{static_cast<uint32_t>(FNames.size()), static_cast<uint32_t>(name.size())});
   for (const char c : name) FNames += LowerAscii(c);
 }
 
-void TFormOutline::Sort(std::vector<TSpan>& list) {
-  std::sort(list.begin(), list.end(), [this](TSpan a, TSpan b) { return NameAt(a) < NameAt(b); });
-  list.erase(std::unique(list.begin(), list.end(), [this](TSpan a, TSpan b) { return NameAt(a) == NameAt(b); }),
-             list.end());
+void TFormOutline::Index(TNames& list) {
+  std::vector<TSpan> spans = std::move(list.Spans);
+  list.Spans.clear();
+  list.Slots.assign(std::bit_ceil(spans.size() * 2 + 1), kNoSpan);
+  const size_t mask = list.Slots.size() - 1;
+  for (const TSpan span : spans) {
+    const std::string_view name = NameAt(span);
+    size_t at = FoldedHash(name) & mask;
+    while (list.Slots[at] != kNoSpan && NameAt(list.Spans[list.Slots[at]]) != name) at = (at + 1) & mask;
+    if (list.Slots[at] != kNoSpan) continue;  // noted before
+    list.Slots[at] = static_cast<uint32_t>(list.Spans.size());
+    list.Spans.push_back(span);
+  }
 }
 
-bool TFormOutline::Find(const std::vector<TSpan>& list, std::string_view name) const {
-  // The lists are sorted by their bytes, which CompareFolded orders alike.
-  const auto at = std::lower_bound(list.begin(), list.end(), name, [this](TSpan span, std::string_view key) {
-    return CompareFolded(NameAt(span), key) < 0;
-  });
-  return at != list.end() && CompareFolded(NameAt(*at), name) == 0;
+bool TFormOutline::Find(const TNames& list, std::string_view name) const {
+  if (list.Slots.empty()) return false;
+  const size_t mask = list.Slots.size() - 1;
+  for (size_t at = FoldedHash(name) & mask; list.Slots[at] != kNoSpan; at = (at + 1) & mask) {
+    if (SameFolded(NameAt(list.Spans[list.Slots[at]]), name)) return true;
+  }
+  return false;
 }
 
 }  // namespace orv

@@ -52,7 +52,7 @@ class TFormOutline final : public TFormHandler {
   // Whether the top object stores a property whose name up to its first dot
   // is Name ("Font" for "Font.Name").
   bool HasTopProperty(std::string_view name) const;
-  size_t ObjectCount() const { return FObjects.size(); }
+  size_t ObjectCount() const { return FObjects.Spans.size(); }
 
   // Puts every name noted through Recode: the names of a form text in UTF-8
   // into the code page its bindings are given in.
@@ -85,12 +85,18 @@ class TFormOutline final : public TFormHandler {
     uint32_t Start;
     uint32_t Length;
   };
+  // Names, each once, found again by their hash: a form's bindings ask for
+  // their components one by one, and a large form has thousands.
+  struct TNames {
+    std::vector<TSpan> Spans;
+    std::vector<uint32_t> Slots;  // open addressing: an index into Spans, or kNoSpan
+  };
   std::string_view NameAt(TSpan span) const { return std::string_view(FNames).substr(span.Start, span.Length); }
   // Notes Name, lower-cased, in FNames and its place in List.
-  void Note(std::string_view name, std::vector<TSpan>& list);
-  // Sorts a list for the lookups, once the form has ended.
-  void Sort(std::vector<TSpan>& list);
-  bool Find(const std::vector<TSpan>& list, std::string_view name) const;
+  void Note(std::string_view name, TNames& list);
+  // Keeps each name of a list once and makes its slots, once the form has ended.
+  void Index(TNames& list);
+  bool Find(const TNames& list, std::string_view name) const;
 
   std::string FClassName;
   std::string FName;
@@ -99,8 +105,8 @@ class TFormOutline final : public TFormHandler {
   int FDepth = 0;        // the objects open
   int FCollections = 0;  // the collections open: their items' properties are no object's
   std::string FNames;    // every name noted, lower-cased, one after the other
-  std::vector<TSpan> FObjects;
-  std::vector<TSpan> FTopProperties;
+  TNames FObjects;
+  TNames FTopProperties;
 };
 
 }  // namespace orv
