@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -175,14 +176,16 @@ std::string SameFileKey(const std::string& fileName) {
 }
 
 // One form file read and cut, or the error that stopped it, with the lines
-// the walk over its text reported.
+// the walk over its text reported. What can be made of a form alone is
+// made on the worker thread that cuts it.
 struct TCutForm {
   THeldFile Held;
   TFileBytes Read;
   TPiecedBytes Cut;  // long values are views of Read
-  TBindingList Entries;
+  std::shared_ptr<const TFormBindings> Bindings;
+  size_t BindingsHash = 0;
   std::vector<int32_t> Lines;
-  TFormSurvey Survey;  // for the warnings
+  TFormFindings Findings;  // for the warnings
   std::exception_ptr Error;
 };
 
@@ -200,10 +203,15 @@ TCutForm CutOneForm(const std::string& fileName) {
     form.Held = HoldFile(fileName);
     form.Read = form.Held.Map();
     TLineRecorder lines;
-    TFormConverter converter(form.Entries, &lines);
-    converter.SetSurvey(&form.Survey);
+    TBindingList entries;
+    TFormSurvey survey;
+    TFormConverter converter(entries, &lines);
+    converter.SetSurvey(&survey);
     form.Cut = converter.CutFormFile(form.Read.Bytes());
     form.Lines = std::move(lines.Lines);
+    form.Bindings = std::make_shared<const TFormBindings>(entries);
+    form.BindingsHash = form.Bindings->Hash();
+    form.Findings = FindInForm(form.Bindings.get(), std::move(survey));
   } catch (...) {
     form.Error = NameFileInError(std::current_exception(), fileName, IsTextFormFile(form.Read.Bytes()));
   }
@@ -214,6 +222,26 @@ TCutForm CutOneForm(const std::string& fileName) {
     form.Error = std::make_exception_ptr(EFileChanged(fileName));
   return form;
 }
+
+// The blocks of bindings of a run's forms, each distinct one held once: one
+// form in several folders of a project (the same dialog in several programs)
+// gives the same block, and the filing of the property table and the
+// warnings take a block they met before at a fraction of the cost.
+class TBindingBlocks {
+ public:
+  // Block, or the equal one held already.
+  std::shared_ptr<const TFormBindings> Share(std::shared_ptr<const TFormBindings> block, size_t hash) {
+    const auto [begin, end] = FBlocks.equal_range(hash);
+    for (auto held = begin; held != end; ++held) {
+      if (*held->second == *block) return held->second;
+    }
+    FBlocks.emplace(hash, block);
+    return block;
+  }
+
+ private:
+  std::unordered_multimap<size_t, std::shared_ptr<const TFormBindings>> FBlocks;
+};
 
 // One language file converted or given bindings, or the error that stopped it.
 struct TConvertedLang {
@@ -294,23 +322,39 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
 
 // The bindings of earlier runs, then those of each form file in turn, filed
 // into one property table as the language files take them: the identifier
-// number with its low 16 bits. Filed straight from the lists the run keeps
-// anyway, so that they are not held once more for the filing.
-TzLangProps FileBindings(const std::vector<std::shared_ptr<const TFormBindings>>& earlier,
-                         const std::vector<TFormFileReport>& forms) {
-  TzPropBatch batch;
-  const auto add = [&](const std::shared_ptr<const TFormBindings>& entries) {
-    for (size_t i = 0; entries && i < entries->Count(); ++i) {
-      const TzPropBinding binding = OldPropBinding(entries->Name(i), static_cast<uint16_t>(entries->Ident(i)));
-      batch.Add(binding.Group, binding.Name, binding.Ident);
+// number with its low 16 bits. Each form's are added, and their texts given
+// their collation keys, as the form is taken, while the worker threads cut
+// the next forms; they are taken from the blocks the run keeps anyway, so
+// that they are not held once more for the filing.
+class TBindingFiler {
+ public:
+  void Add(const std::shared_ptr<const TFormBindings>& entries) {
+    if (!entries || entries->Count() == 0) return;
+    const auto [at, first] = FNumbered.try_emplace(entries.get());
+    std::vector<uint32_t>& numbers = at->second;
+    for (size_t i = 0; i < entries->Count(); ++i) {
+      const uint16_t ident = static_cast<uint16_t>(entries->Ident(i));
+      if (!first) {
+        FBatch.AddAgain(numbers[i], ident);
+        continue;
+      }
+      const TzPropBinding binding = OldPropBinding(entries->Name(i), ident);
+      numbers.push_back(FBatch.Add(binding.Group, binding.Name, binding.Ident));
     }
-  };
-  for (const auto& entries : earlier) add(entries);
-  for (const TFormFileReport& form : forms) add(form.Entries);
-  TzLangProps table;
-  batch.FileInto(table);
-  return table;
-}
+    if (first) FBatch.MakeKeys();
+  }
+
+  TzLangProps File() {
+    TzLangProps table;
+    FBatch.FileInto(table);
+    return table;
+  }
+
+ private:
+  TzPropBatch FBatch;
+  // Each block's names as the batch numbers them, for the block's next time.
+  std::unordered_map<const TFormBindings*, std::vector<uint32_t>> FNumbered;
+};
 
 }  // namespace
 
@@ -349,11 +393,19 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   TRunPlan plan;
   TRunReport& report = plan.Report;
   TWarningFinder warnings;
+  TBindingBlocks blocks;
   // A run stages each new file while the check has found no fault; from the
   // first on, nothing more is written and the check goes on alone, so that
   // it tells every fault at once.
   const auto stagingNow = [&]() -> TReplaceSet* { return faults.Empty() ? staging : nullptr; };
   const size_t fileCount = files.FormFiles.size() + files.LangFiles.size();
+  // Every language file is given the same bindings, those of earlier runs
+  // and of this one: they are filed into one property table.
+  std::optional<TBindingFiler> filer;
+  if (!files.LangFiles.empty()) {
+    filer.emplace();
+    for (const auto& entries : FPropList) filer->Add(entries);
+  }
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
@@ -369,10 +421,11 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     }
 
     TFormWork work{std::move(cut.Held), std::move(cut.Read)};
-    TFormFileReport form{fileName, cut.Entries.size(), !cut.Cut.SameAs(work.Read.Bytes()),
-                         std::make_shared<const TFormBindings>(cut.Entries), work.Held.Links()};
+    TFormFileReport form{fileName, cut.Bindings->Count(), !cut.Cut.SameAs(work.Read.Bytes()),
+                         blocks.Share(std::move(cut.Bindings), cut.BindingsHash), work.Held.Links()};
     report.BindingsCollected += form.Bindings;
-    warnings.NoteForm(form, std::move(cut.Survey));
+    if (filer) filer->Add(form.Entries);
+    warnings.NoteForm(std::move(cut.Findings));
     if (form.Changes) {
       try {
         CheckReplaceable(fileName);
@@ -390,9 +443,8 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   }
   plan.FormsStaged = staging ? staging->Count() : 0;
 
-  // Every language file is given the same bindings, those of earlier runs
-  // and of this one: they are filed into a property table once.
-  const TzLangProps table = files.LangFiles.empty() ? TzLangProps() : FileBindings(FPropList, report.FormFiles);
+  const TzLangProps table = filer ? filer->File() : TzLangProps();
+  filer.reset();
   size_t receiving = 0;  // language files that hold the bindings once the run is done
   size_t langFaults = 0;
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),

@@ -1,6 +1,8 @@
 #include "run/run_report.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "winlocale/code_page.h"
 #include "base/text.h"
@@ -16,6 +18,17 @@ TFormBindings::TFormBindings(const TBindingList& list) {
     FNames += entry.Name;
     FEntries.push_back(TEntry{FNames.size(), entry.Ident});
   }
+}
+
+bool TFormBindings::operator==(const TFormBindings& other) const {
+  return FEntries == other.FEntries && FNames == other.FNames;
+}
+
+size_t TFormBindings::Hash() const {
+  uint64_t hash = std::hash<std::string_view>()(FNames);
+  for (const TEntry& entry : FEntries)
+    hash = (hash ^ static_cast<uint32_t>(entry.Ident) ^ (uint64_t{entry.NameEnd} << 32)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 std::string_view TFormBindings::Name(size_t index) const {

@@ -29,10 +29,17 @@ class TFormBindings {
   std::string_view Name(size_t index) const;
   int32_t Ident(size_t index) const { return FEntries[index].Ident; }
 
+  // The same bindings in the same order: one form in several folders of a
+  // project gives the same block, which the run then holds once.
+  bool operator==(const TFormBindings& other) const;
+  // Equal blocks hash alike.
+  size_t Hash() const;
+
  private:
   struct TEntry {
     size_t NameEnd;  // where its name ends in FNames; it begins where the one before ends
     int32_t Ident;
+    bool operator==(const TEntry&) const = default;
   };
   std::string FNames;
   std::vector<TEntry> FEntries;

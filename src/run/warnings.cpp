@@ -412,32 +412,42 @@ std::optional<std::string> AncestorClassOf(std::string_view unit, std::string_vi
   return std::nullopt;
 }
 
-void TWarningFinder::NoteForm(const TFormFileReport& form, TFormSurvey survey) {
-  const uint32_t index = static_cast<uint32_t>(FForms.size());
-  TFormNotes notes;
-  const std::string& formName = survey.Outline.FormName();
+TFormFindings FindInForm(const TFormBindings* bindings, TFormSurvey survey) {
+  TFormFindings findings;
+  const TFormOutline& outline = survey.Outline;
+  const std::string& formName = outline.FormName();
   // A form that was not read whole (none of the run's) tells nothing.
-  if (survey.Outline.Complete()) {
+  if (outline.Complete()) {
     // Bindings in a row are mostly to one component: its lookup is kept.
     std::optional<std::string_view> last;
     bool lastHeld = false;
-    for (size_t b = 0; form.Entries && b < form.Entries->Count(); ++b) {
-      const std::optional<std::string_view> component = ComponentOf(form.Entries->Name(b), formName);
+    for (size_t b = 0; bindings && b < bindings->Count(); ++b) {
+      const std::optional<std::string_view> component = ComponentOf(bindings->Name(b), formName);
       if (!component) continue;
       if (component != last) {
         last = component;
-        lastHeld = OutlineHolds(survey.Outline, *component);
+        lastHeld = OutlineHolds(outline, *component);
       }
-      if (lastHeld) continue;
-      if (survey.Outline.Inherited())
-        notes.Unresolved.push_back(static_cast<uint32_t>(b));
-      else
-        FMissing.push_back({TBindingRef{index, static_cast<uint32_t>(b)}, kNone});
+      if (!lastHeld) findings.NotInForm.push_back(static_cast<uint32_t>(b));
     }
   }
-  notes.Outline = std::move(survey.Outline);
+  findings.Survey = std::move(survey);
+  return findings;
+}
+
+void TWarningFinder::NoteForm(TFormFindings findings) {
+  const uint32_t index = static_cast<uint32_t>(FForms.size());
+  TFormNotes notes;
+  // An inherited form may have them from its ancestor: that is told once
+  // every form is read.
+  if (findings.Survey.Outline.Inherited()) {
+    notes.Unresolved = std::move(findings.NotInForm);
+  } else {
+    for (const uint32_t b : findings.NotInForm) FMissing.push_back({TBindingRef{index, b}, kNone});
+  }
+  notes.Outline = std::move(findings.Survey.Outline);
   FForms.push_back(std::move(notes));
-  FWarnings.Places.push_back(std::move(survey.Places));
+  FWarnings.Places.push_back(std::move(findings.Survey.Places));
 }
 
 void TWarningFinder::NoteLang(std::shared_ptr<const TIdentSet> idents) {
@@ -558,15 +568,19 @@ void TWarningFinder::FindConflicts(const TRunReport& report, const TzLangProps* 
   };
   constexpr uint32_t kEmpty = UINT32_MAX;
   const TTableKeyHash hashOf;
+  // Each distinct block of bindings with the property of each of its
+  // bindings, found once: one form in several folders gives one block.
+  std::unordered_map<const TFormBindings*, std::vector<uint32_t>> propertiesOf;
+  size_t distinct = 0;
+  for (const TFormFileReport& form : report.FormFiles) {
+    if (form.Entries && propertiesOf.try_emplace(form.Entries.get()).second) distinct += form.Entries->Count();
+  }
   std::vector<TProperty> list;
-  list.reserve(report.BindingsCollected);
-  std::vector<uint32_t> slots(std::bit_ceil(report.BindingsCollected + report.BindingsCollected / 2 + 2), kEmpty);
+  list.reserve(distinct);
+  std::vector<uint32_t> slots(std::bit_ceil(distinct + distinct / 2 + 2), kEmpty);
   const size_t mask = slots.size() - 1;
-  std::vector<uint32_t> propertyOf;
-  propertyOf.reserve(report.BindingsCollected);
-  ForEachBinding(report, [&](TBindingRef ref) {
-    const uint16_t ident = LangIdent(BindingIdent(report, ref));
-    const TTableKey key = KeyOf(BindingName(report, ref), table);
+  const auto propertyOf = [&](std::string_view name, uint16_t ident) {
+    const TTableKey key = KeyOf(name, table);
     const size_t hash = hashOf(key);
     size_t at = hash & mask;
     while (slots[at] != kEmpty && !(list[slots[at]].Hash == hash && list[slots[at]].Key == key)) at = (at + 1) & mask;
@@ -574,22 +588,33 @@ void TWarningFinder::FindConflicts(const TRunReport& report, const TzLangProps* 
       slots[at] = static_cast<uint32_t>(list.size());
       list.push_back(TProperty{key, hash, ident});
     }
-    TProperty& property = list[slots[at]];
-    ++property.Bindings;
-    if (property.Ident != ident && property.Conflict == kNone) {
-      property.Conflict = static_cast<int32_t>(warnings.Conflicts.size());
-      warnings.Conflicts.emplace_back();
+    return slots[at];
+  };
+  std::vector<const std::vector<uint32_t>*> formProperties(report.FormFiles.size());
+  for (size_t f = 0; f < report.FormFiles.size(); ++f) {
+    const auto& entries = report.FormFiles[f].Entries;
+    if (!entries) continue;
+    std::vector<uint32_t>& properties = propertiesOf[entries.get()];
+    const bool found = properties.size() == entries->Count();
+    for (size_t b = 0; b < entries->Count(); ++b) {
+      const uint16_t ident = LangIdent(entries->Ident(b));
+      if (!found) properties.push_back(propertyOf(entries->Name(b), ident));
+      TProperty& property = list[properties[b]];
+      ++property.Bindings;
+      if (property.Ident != ident && property.Conflict == kNone) {
+        property.Conflict = static_cast<int32_t>(warnings.Conflicts.size());
+        warnings.Conflicts.emplace_back();
+      }
     }
-    propertyOf.push_back(slots[at]);
-  });
+    formProperties[f] = &properties;
+  }
   if (warnings.Conflicts.empty()) return;
   for (const TProperty& property : list) {
     if (property.Conflict != kNone) warnings.Conflicts[static_cast<size_t>(property.Conflict)].Bindings.reserve(property.Bindings);
   }
-  size_t next = 0;
   size_t count = 0;
   ForEachBinding(report, [&](TBindingRef ref) {
-    const int32_t conflict = list[propertyOf[next++]].Conflict;
+    const int32_t conflict = list[(*formProperties[ref.Form])[ref.Binding]].Conflict;
     if (conflict == kNone) return;
     warnings.Conflicts[static_cast<size_t>(conflict)].Bindings.push_back(ref);
     ++count;

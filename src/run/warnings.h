@@ -192,13 +192,25 @@ void ForEachWarningLine(const TRunReport& report, size_t maxLines, const std::fu
 // nothing when it declares no such class.
 std::optional<std::string> AncestorClassOf(std::string_view unit, std::string_view className);
 
+class TFormBindings;
+
+// What the warnings need of one form file, found from the form alone where
+// the form is read, on the thread that cuts it: its survey, and the
+// bindings whose component its own objects do not hold.
+struct TFormFindings {
+  TFormSurvey Survey;
+  std::vector<uint32_t> NotInForm;  // indexes among the form's bindings
+};
+TFormFindings FindInForm(const TFormBindings* bindings, TFormSurvey survey);
+
 // Finds the warnings of a run from what the run notes as it reads: each
-// form file with its bindings and survey, in the order of the report, then
-// each language file, then the property table the language files are given.
+// form file with its bindings and findings, in the order of the report,
+// then each language file, then the property table the language files are
+// given.
 class TWarningFinder {
  public:
   // The next form file of the report.
-  void NoteForm(const TFormFileReport& form, TFormSurvey survey);
+  void NoteForm(TFormFindings findings);
   // The next language file of the report: the identifiers it has texts
   // for, or null when it does not hold the bindings once the run is done.
   void NoteLang(std::shared_ptr<const TIdentSet> idents);

@@ -305,6 +305,39 @@ TEST(WarningsTest, ConflictSaysWhichIdentifierIsKept) {
             "Main.Hint: identifier 13, and 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, and 2 more; the language files keep 13");
 }
 
+// One form in several folders gives one block of bindings, held once by the
+// report and taken again as such by the property table and the search for
+// conflicts: what they make of it is what each copy's own bindings would
+// make. The language files keep the identifier of the last copy.
+TEST(WarningsTest, OneFormInSeveralFolders) {
+  TProject project;
+  const std::string form = Binary(FormText("object Main: TMain", {{"Caption", 10}, {"Hint", 11}}));
+  for (const char* dir : {"src/x", "src/y", "src/z"}) std::filesystem::create_directories(project / dir);
+  WriteBytes(project / "src/A.dfm", form);
+  WriteBytes(project / "src/x/A.dfm", form);
+  WriteBytes(project / "src/y/A.dfm", Binary(FormText("object Main: TMain", {{"Caption", 12}})));
+  WriteBytes(project / "src/z/A.dfm", form);
+  WriteBytes(project / "lang/En.lng", Lang({10, 11, 12}));
+  TConversionRun run;
+  run.SetRecursive(true);
+  const TRunReport report = run.Run(project.Source(), project.Lang(), nullptr);
+
+  ASSERT_EQ(report.FormFiles.size(), 4u);
+  EXPECT_EQ(report.FormFiles[0].Entries, report.FormFiles[1].Entries);
+  EXPECT_EQ(report.FormFiles[0].Entries, report.FormFiles[3].Entries);
+  EXPECT_NE(report.FormFiles[0].Entries, report.FormFiles[2].Entries);
+  EXPECT_EQ(report.BindingsCollected, 7u);
+  EXPECT_EQ(DescribeAll(report, project.Root()),
+            (std::vector<std::string>{
+                "conflictingBindings src/A.dfm Main.Caption #10", "conflictingBindings src/x/A.dfm Main.Caption #10",
+                "conflictingBindings src/y/A.dfm Main.Caption #12", "conflictingBindings src/z/A.dfm Main.Caption #10",
+                "duplicateFormName src/x/A.dfm", "duplicateFormName src/y/A.dfm", "duplicateFormName src/z/A.dfm"}));
+  const TzLangFile file(project / "lang/En.lng", ReadBytes(project / "lang/En.lng"));
+  EXPECT_EQ(file.Props().FindProp("Main", "Caption")->Ident, 10);
+  EXPECT_EQ(file.Props().FindProp("Main", "Hint")->Ident, 11);
+  EXPECT_EQ(file.Props().PropCount(), 2u);
+}
+
 TEST(WarningsTest, DuplicateFormNames) {
   const TFile lang{"lang/En.lng", kEnglish};
   ExpectWarnings({
