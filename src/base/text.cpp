@@ -86,21 +86,28 @@ std::string ShownText(std::string_view text) {
   static constexpr char kLetters[] = "abtnvfr";  // \a (7) to \r (13)
   std::string out;
   out.reserve(text.size());
+  // Most texts have nothing to show otherwise: the bytes between those that
+  // are shown otherwise are taken as a whole.
+  size_t plain = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+    if (byte >= 0x20 && byte != 0x7F && byte != 0xC2) continue;
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (byte == 0xC2 && !c1) continue;
+    out.append(text, plain, i - plain);
+    if (c1) {
       AppendOctal(out, byte);
       AppendOctal(out, static_cast<unsigned char>(text[++i]));
     } else if (byte >= 7 && byte <= 13) {
       out += '\\';
       out += kLetters[byte - 7];
-    } else if (byte < 0x20 || byte == 0x7F) {
-      AppendOctal(out, byte);
     } else {
-      out += text[i];
+      AppendOctal(out, byte);
     }
+    plain = i + 1;
   }
+  out.append(text, plain);
   return out;
 }
 

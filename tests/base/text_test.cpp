@@ -28,6 +28,8 @@ TEST(TextTest, ShownTextEscapesWhatATerminalActsOn) {
       {"letters above U+009F", "Fen\xC3\xAAtre \xC2\xA0 \xE2\x82\xAC", "Fen\xC3\xAAtre \xC2\xA0 \xE2\x82\xAC"},
       {"bytes that are not UTF-8", "Fen\xEAtre\x9B", "Fen\xEAtre\x9B"},
       {"a Windows path", "C:\\Proj\\A.dfm", "C:\\Proj\\A.dfm"},
+      {"at both ends", "\ta.dfm\x1B", "\\ta.dfm\\033"},
+      {"a lead byte at the end", "a\xC2", "a\xC2"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownText(c.Text), c.Shown) << c.Name;
 }
