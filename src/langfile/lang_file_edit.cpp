@@ -79,23 +79,25 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
     return;
   }
   std::vector<uint8_t> appended(n);
-  std::vector<uint32_t> total(65536), front(65536);
+  // Counted first (the records of each number, and those of its front part),
+  // then turned in place into where the next record goes: nextFront counts
+  // down from the last place of the group's front part, nextBack up from the
+  // first place behind it.
+  std::vector<uint32_t> nextBack(65536), nextFront(65536);
   uint16_t last = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint16_t ident = records[i].Ident;
     appended[i] = ident >= last;
     if (appended[i]) last = ident;
-    ++total[ident];
-    if (!appended[i]) ++front[ident];
+    ++nextBack[ident];
+    if (!appended[i]) ++nextFront[ident];
   }
-  // nextFront counts down from the last place of the group's front part,
-  // nextBack up from the first place behind it.
-  std::vector<uint32_t> nextFront(65536), nextBack(65536);
   uint32_t start = 0;
   for (size_t v = 0; v < 65536; ++v) {
-    nextFront[v] = start + front[v];  // one past: decremented before use
-    nextBack[v] = start + front[v];
-    start += total[v];
+    const uint32_t total = nextBack[v];
+    nextFront[v] += start;  // one past: decremented before use
+    nextBack[v] = nextFront[v];
+    start += total;
   }
   std::vector<uint32_t> place(n);
   for (size_t i = 0; i < n; ++i) {
