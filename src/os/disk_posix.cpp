@@ -26,6 +26,11 @@ using posix::TFd;
 // The pieces written with one call.
 constexpr size_t kPiecesAtOnce = 64;
 
+// Views of what was read from this size on are copied by the system from
+// the file; smaller ones are written from memory with the pieces around
+// them, one call for many rather than one for each.
+constexpr size_t kCopiedFrom = 256 * 1024;
+
 // From this many files on, a flush is one syncfs per file system rather
 // than one fsync per file: syncfs also writes what other programs left
 // unwritten on that file system, which costs more than a few fsyncs.
@@ -94,13 +99,13 @@ class TSystemDisk : public TDisk {
   TSystemError WriteTemporary(const TTempFile& file, const TPiecedBytes& bytes) override {
     const int fd = static_cast<int>(file.Handle);
     const auto offsetOf = [&](TByteSpan piece) -> std::optional<off_t> {
-      if (file.Source < 0) return std::nullopt;
+      if (file.Source < 0 || piece.size() < kCopiedFrom) return std::nullopt;
       const std::optional<size_t> offset = OffsetIn(file.Read, piece);
       if (!offset) return std::nullopt;
       return static_cast<off_t>(*offset);
     };
-    // The views of what was read are copied by the system; the rest is
-    // written as many pieces at a time as one call takes.
+    // The large views of what was read are copied by the system; the rest
+    // is written as many pieces at a time as one call takes.
     const std::vector<TByteSpan> pieces = bytes.Pieces();
     for (size_t i = 0; i < pieces.size();) {
       if (const std::optional<off_t> offset = offsetOf(pieces[i])) {
@@ -113,6 +118,12 @@ class TSystemDisk : public TDisk {
       if (!WritePieces(fd, std::span(pieces).subspan(i, end - i))) return LastError();
       i = end;
     }
+#ifdef __linux__
+    // The disk starts writing it now, while the run goes on with the next
+    // files: the one flush of the set then finds little left to wait for.
+    // Only a start: the flush is what says whether it is on the disk.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     return 0;
   }
 
