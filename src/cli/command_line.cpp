@@ -123,7 +123,18 @@ void PrintFileLines(const TRunReport& report, bool dryRun, std::ostream& out) {
 
 // The warnings and hints, kind by kind, each line naming its file.
 void PrintWarnings(const TRunReport& report, std::ostream& out) {
-  ForEachWarningLine(report, 0, [&](const std::string& line) { out << ShownText(line) << '\n'; });
+  // A run may have hundreds of thousands of lines: they go out in large
+  // pieces rather than one small write after another.
+  constexpr size_t kPiece = 1 << 16;
+  std::string text;
+  ForEachWarningLine(report, 0, [&](const std::string& line) {
+    text += ShownText(line);
+    text += '\n';
+    if (text.size() < kPiece) return;
+    out << text;
+    text.clear();
+  });
+  out << text;
 }
 
 // The report as Json, or as the lines of every file, the warnings and the
