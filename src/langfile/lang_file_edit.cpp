@@ -82,8 +82,11 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
   // Counted first (the records of each number, and those of its front part),
   // then turned in place into where the next record goes: nextFront counts
   // down from the last place of the group's front part, nextBack up from the
-  // first place behind it.
-  std::vector<uint32_t> nextBack(65536), nextFront(65536);
+  // first place behind it. The arrays are the thread's own, made once:
+  // fresh ones for each file cost more than the counting itself.
+  thread_local std::vector<uint32_t> nextBack(65536), nextFront(65536);
+  std::fill(nextBack.begin(), nextBack.end(), 0);
+  std::fill(nextFront.begin(), nextFront.end(), 0);
   uint16_t last = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint16_t ident = records[i].Ident;
