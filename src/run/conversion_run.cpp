@@ -24,6 +24,7 @@
 #include "langfile/lang_file.h"
 #include "langfile/lang_layout.h"
 #include "winlocale/collation.h"
+#include "winlocale/format_settings.h"
 #include "os/dir_search.h"
 #include "base/errors.h"
 #include "os/files.h"
@@ -408,6 +409,16 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   }
 
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
+  // The machine's format settings, which every language file is given, are
+  // read once, here, while the workers cut the first forms, rather than by
+  // the first language file while the others wait. Should reading them
+  // fail, the first language file fails as before.
+  if (!files.LangFiles.empty()) {
+    try {
+      FormatSettings();
+    } catch (...) {
+    }
+  }
   for (size_t i = 0; i < files.FormFiles.size(); ++i) {
     const std::string& fileName = files.FormFiles[i];
     observer.FileBegun(i, fileCount, fileName);
