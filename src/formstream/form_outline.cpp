@@ -36,6 +36,24 @@ bool TFormOutline::HasObject(std::string_view name) const { return Find(FObjects
 
 bool TFormOutline::HasTopProperty(std::string_view name) const { return Find(FTopProperties, name); }
 
+bool TFormOutline::operator==(const TFormOutline& other) const {
+  const auto same = [](const TNames& a, const TNames& b) {
+    return a.Spans.size() == b.Spans.size() &&
+           std::equal(a.Spans.begin(), a.Spans.end(), b.Spans.begin(), [](TSpan x, TSpan y) {
+             return x.Start == y.Start && x.Length == y.Length;
+           });
+  };
+  return FClassName == other.FClassName && FName == other.FName && FInherited == other.FInherited &&
+         FComplete == other.FComplete && FNames == other.FNames && same(FObjects, other.FObjects) &&
+         same(FTopProperties, other.FTopProperties);
+}
+
+size_t TFormOutline::Hash() const {
+  const std::hash<std::string_view> hash;
+  return hash(FNames) ^ (hash(FClassName) * 31 + hash(FName)) * 0x9E3779B97F4A7C15ull ^
+         (FObjects.Spans.size() << 1 | (FInherited ? 1 : 0));
+}
+
 void TFormOutline::RecodeNames(const std::function<std::string(std::string_view)>& recode) {
   FClassName = recode(FClassName);
   FName = recode(FName);

@@ -54,6 +54,10 @@ class TFormOutline final : public TFormHandler {
   bool HasTopProperty(std::string_view name) const;
   size_t ObjectCount() const { return FObjects.Spans.size(); }
 
+  // The same form read twice gives equal outlines; equal outlines hash alike.
+  bool operator==(const TFormOutline& other) const;
+  size_t Hash() const;
+
   // Puts every name noted through Recode: the names of a form text in UTF-8
   // into the code page its bindings are given in.
   void RecodeNames(const std::function<std::string(std::string_view)>& recode);

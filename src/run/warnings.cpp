@@ -431,6 +431,7 @@ TFormFindings FindInForm(const TFormBindings* bindings, TFormSurvey survey) {
       if (!lastHeld) findings.NotInForm.push_back(static_cast<uint32_t>(b));
     }
   }
+  findings.OutlineHash = outline.Hash();
   findings.Survey = std::move(survey);
   return findings;
 }
@@ -445,7 +446,15 @@ void TWarningFinder::NoteForm(TFormFindings findings) {
   } else {
     for (const uint32_t b : findings.NotInForm) FMissing.push_back({TBindingRef{index, b}, kNone});
   }
-  notes.Outline = std::move(findings.Survey.Outline);
+  // One form in several folders has one outline, held once.
+  auto outline = std::make_shared<const TFormOutline>(std::move(findings.Survey.Outline));
+  const auto [begin, end] = FOutlines.equal_range(findings.OutlineHash);
+  const auto same = std::find_if(begin, end, [&](const auto& held) { return *held.second == *outline; });
+  if (same != end)
+    outline = same->second;
+  else
+    FOutlines.emplace(findings.OutlineHash, outline);
+  notes.Outline = std::move(outline);
   FForms.push_back(std::move(notes));
   FWarnings.Places.push_back(std::move(findings.Survey.Places));
 }
@@ -468,8 +477,8 @@ void TWarningFinder::FindMissingComponents(const TRunReport& report, TRunWarning
   // The forms by their classes, for the ancestors.
   std::unordered_map<TTableKey, uint32_t, TTableKeyHash> byClass;
   for (size_t f = 0; f < FForms.size(); ++f) {
-    if (FForms[f].Outline.Complete())
-      byClass.emplace(TTableKey{FForms[f].Outline.ClassName()}, static_cast<uint32_t>(f));
+    if (FForms[f].Outline->Complete())
+      byClass.emplace(TTableKey{FForms[f].Outline->ClassName()}, static_cast<uint32_t>(f));
   }
   // The ancestor's form of a form: its index, or why it is not known.
   struct TAncestor {
@@ -481,7 +490,7 @@ void TWarningFinder::FindMissingComponents(const TRunReport& report, TRunWarning
     const std::string name = ExtractFileName(fileName);
     const std::string dir = fileName.substr(0, fileName.size() - name.size());
     const std::string unitName = name.substr(0, name.rfind('.')) + ".pas";
-    const std::string& className = FForms[form].Outline.ClassName();
+    const std::string& className = FForms[form].Outline->ClassName();
     TAncestor ancestor;
     const std::vector<std::string> units = FindEntries(dir, unitName);
     if (units.empty()) {
@@ -518,13 +527,13 @@ void TWarningFinder::FindMissingComponents(const TRunReport& report, TRunWarning
     std::vector<uint32_t> unresolved = FForms[f].Unresolved;
     if (unresolved.empty()) continue;
     const auto& entries = report.FormFiles[f].Entries;
-    const std::string& formName = FForms[f].Outline.FormName();
+    const std::string& formName = FForms[f].Outline->FormName();
     std::vector<bool> visited(FForms.size());
     visited[f] = true;
     int32_t nearest = kNone;
     uint32_t current = static_cast<uint32_t>(f);
     std::string reason;
-    while (!unresolved.empty() && FForms[current].Outline.Inherited()) {
+    while (!unresolved.empty() && FForms[current].Outline->Inherited()) {
       const TAncestor ancestor = ancestorOf(current);
       if (ancestor.Form == kNone || visited[static_cast<size_t>(ancestor.Form)]) {
         reason = ancestor.Form == kNone ? ancestor.Reason : "its ancestors lead round in a circle";
@@ -534,7 +543,7 @@ void TWarningFinder::FindMissingComponents(const TRunReport& report, TRunWarning
       visited[current] = true;
       if (nearest == kNone) nearest = ancestor.Form;
       std::erase_if(unresolved, [&](uint32_t b) {
-        return OutlineHolds(FForms[current].Outline, *ComponentOf(entries->Name(b), formName));
+        return OutlineHolds(*FForms[current].Outline, *ComponentOf(entries->Name(b), formName));
       });
     }
     if (unresolved.empty()) continue;
@@ -636,7 +645,7 @@ void TWarningFinder::FindDuplicateNames(TRunWarnings& warnings) const {
   std::vector<uint32_t> others;
   const TCollationScope collation;
   for (size_t f = 0; f < FForms.size(); ++f) {
-    const TFormOutline& outline = FForms[f].Outline;
+    const TFormOutline& outline = *FForms[f].Outline;
     if (!outline.Complete()) continue;
     const std::string& name = outline.FormName();
     const uint32_t form = static_cast<uint32_t>(f);
@@ -646,7 +655,7 @@ void TWarningFinder::FindDuplicateNames(TRunWarnings& warnings) const {
       continue;
     }
     const auto same = std::find_if(others.begin(), others.end(), [&](uint32_t other) {
-      return CompareText(FForms[other].Outline.FormName(), name) == 0;
+      return CompareText(FForms[other].Outline->FormName(), name) == 0;
     });
     if (same != others.end())
       warnings.DuplicateNames.push_back({form, *same, name});

@@ -56,6 +56,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/errors.h"
@@ -200,6 +201,7 @@ class TFormBindings;
 struct TFormFindings {
   TFormSurvey Survey;
   std::vector<uint32_t> NotInForm;  // indexes among the form's bindings
+  size_t OutlineHash = 0;           // TFormOutline::Hash of the survey's outline
 };
 TFormFindings FindInForm(const TFormBindings* bindings, TFormSurvey survey);
 
@@ -221,7 +223,7 @@ class TWarningFinder {
  private:
   // What is kept of a form for the warnings found once every form is read.
   struct TFormNotes {
-    TFormOutline Outline;
+    std::shared_ptr<const TFormOutline> Outline;
     // The bindings of an inherited form that name no object of the form itself.
     std::vector<uint32_t> Unresolved;
   };
@@ -231,6 +233,7 @@ class TWarningFinder {
   void CountIdentWarnings(const TRunReport& report, TRunWarnings& warnings) const;
 
   std::vector<TFormNotes> FForms;
+  std::unordered_multimap<size_t, std::shared_ptr<const TFormOutline>> FOutlines;  // by their hashes
   std::vector<TRunWarnings::TMissingComponent> FMissing;  // found in the form alone
   TRunWarnings FWarnings;
 };
