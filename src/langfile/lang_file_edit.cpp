@@ -235,7 +235,16 @@ void TzLangFileEdit::WriteStrings(TByteWriter& writer) const {
   }
 }
 
-void TzLangFileEdit::WriteProps(TByteWriter& writer) const {
+std::shared_ptr<const TBytes> TzLangFileEdit::PropBytes() const {
+  // Every language file of a run is given one table: it is written out once.
+  return FProps.Encoded([this](const TzLangProps&) {
+    TByteWriter props;
+    EncodeProps(props);
+    return props.Take();
+  });
+}
+
+void TzLangFileEdit::EncodeProps(TByteWriter& writer) const {
   const int32_t groupCount = FProps.GroupCount();
   CheckCount(static_cast<size_t>(groupCount), "the property table");
   writer.PutU16(static_cast<uint16_t>(groupCount));
@@ -280,13 +289,8 @@ void TzLangFileEdit::WritePool(TByteWriter& writer) const {
   }
 }
 
-size_t TzLangFileEdit::TailSize() const {
-  size_t size = 2;  // the group count
-  for (int32_t g = 0; g < FProps.GroupCount(); ++g) {
-    size += 1 + FProps.GroupName(g).size() + 2;  // the name as a short string, the entry count
-    for (const TzPropItem& prop : FProps.GetGroup(g)) size += 1 + prop.Name.size() + 2;
-  }
-  size += 2 + FIdents.size() * 8;  // the count, then identifier, offset and tag of each
+size_t TzLangFileEdit::IdentsSize() const {
+  size_t size = 2 + FIdents.size() * 8;  // the count, then identifier, offset and tag of each
   for (const TzIdentRec& rec : FIdents) size += rec.Text.size() + 1;
   return size;
 }
@@ -299,8 +303,9 @@ TBytes TzLangFileEdit::SaveToBytes() const {
   WriteFonts(writer);
   writer.PutZeros(kLangReservedBSize);
   WriteStrings(writer);
-  writer.Reserve(writer.Size() + TailSize());
-  WriteProps(writer);
+  const std::shared_ptr<const TBytes> props = PropBytes();
+  writer.Reserve(writer.Size() + props->size() + IdentsSize());
+  writer.PutBytes(*props);
   WriteIdents(writer);
   WritePool(writer);
   return writer.Take();

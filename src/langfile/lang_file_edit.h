@@ -6,6 +6,7 @@
 // leaves the old file byte for byte as it was.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,16 @@ class TzLangFileEdit : public TzLangFile {
   void WriteHeader(TByteWriter& writer) const;
   void WriteFonts(TByteWriter& writer) const;
   void WriteStrings(TByteWriter& writer) const;
-  void WriteProps(TByteWriter& writer) const;
+  // The property table as the layout stores it, made once for the table
+  // and the copies that share it (TzLangProps::Encoded).
+  std::shared_ptr<const TBytes> PropBytes() const;
+  void EncodeProps(TByteWriter& writer) const;
   // The identifier table, with the offsets the texts get in the pool that
   // WritePool lays down behind it.
   void WriteIdents(TByteWriter& writer) const;
   void WritePool(TByteWriter& writer) const;
-  // The bytes that WriteProps, WriteIdents and WritePool write: most of a
-  // file that holds a run's bindings.
-  size_t TailSize() const;
+  // The bytes that WriteIdents and WritePool write.
+  size_t IdentsSize() const;
 
  private:
   [[noreturn]] void TooLarge(const std::string& detail) const;

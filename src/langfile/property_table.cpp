@@ -212,7 +212,17 @@ const TzLangProps::TGroups& TzLangProps::Groups() const {
   return FGroups ? *FGroups : none;
 }
 
+std::shared_ptr<const TBytes> TzLangProps::Encoded(const std::function<TBytes(const TzLangProps&)>& encode) const {
+  // An empty table has nothing to share it with.
+  if (!FEncoded) return std::make_shared<const TBytes>(encode(*this));
+  const std::lock_guard<std::mutex> lock(FEncoded->Mutex);
+  if (!FEncoded->Bytes) FEncoded->Bytes = std::make_shared<const TBytes>(encode(*this));
+  return FEncoded->Bytes;
+}
+
 TzLangProps::TGroups& TzLangProps::OwnGroups() {
+  // What is made of the groups now is made of them as they were.
+  FEncoded = std::make_shared<TEncoded>();
   if (!FGroups) {
     FGroups = std::make_shared<TGroups>();
   } else if (FGroups.use_count() > 1) {
@@ -227,6 +237,7 @@ TzLangProps::TGroups& TzLangProps::OwnGroups() {
 
 void TzLangProps::Clear() {
   FGroups.reset();
+  FEncoded.reset();
   FLastGroup = -1;
 }
 

@@ -12,11 +12,15 @@
 // once more.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "base/bytes.h"
 
 namespace orv {
 
@@ -118,6 +122,13 @@ class TzLangProps {
   // The number of bindings in all groups.
   size_t PropCount() const;
 
+  // The table as Encode writes it, made once for this table and for the
+  // copies that share its groups (every language file of a run is given
+  // the same table) and shared with them; copies may ask for it on several
+  // threads. A failure of Encode is raised to its caller, and the next one
+  // tries again.
+  std::shared_ptr<const TBytes> Encoded(const std::function<TBytes(const TzLangProps&)>& encode) const;
+
  private:
   friend class TzPropBatch;
   struct TGroup {
@@ -132,6 +143,13 @@ class TzLangProps {
   TGroups& OwnGroups();
 
   std::shared_ptr<TGroups> FGroups;
+  // The encoding of the groups, shared with the copies that share them:
+  // made anew whenever this table's groups change.
+  struct TEncoded {
+    std::mutex Mutex;  // held while it is made; a failure leaves it to the next caller
+    std::shared_ptr<const TBytes> Bytes;
+  };
+  std::shared_ptr<TEncoded> FEncoded;
   int32_t FLastGroup = -1;
 };
 

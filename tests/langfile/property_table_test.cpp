@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "winlocale/collation.h"
 #include "base/errors.h"
@@ -228,6 +231,38 @@ TEST(LangPropsTest, ABlockAddedAgainFilesAsItsTextsWould) {
     EXPECT_EQ(Dump(table), Dump(expected));
     EXPECT_EQ(table.LastGroup(), expected.LastGroup());
   }
+}
+
+// A table's encoding is made once for it and the copies that share its
+// groups, also when they ask on several threads at once; a copy that
+// changes has its own, and the table keeps its. A failure is tried again.
+TEST(LangPropsTest, EncodedOnceForTheCopiesThatShareIt) {
+  TzLangProps table;
+  table.AddProp("Main", "Caption", 1);
+  std::atomic<int> made{0};
+  const auto encode = [&](const TzLangProps& props) {
+    ++made;
+    return TBytes(props.PropCount(), 0);
+  };
+  std::vector<TzLangProps> copies(8, table);
+  std::vector<std::shared_ptr<const TBytes>> encoded(copies.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < copies.size(); ++i)
+    threads.emplace_back([&, i] { encoded[i] = copies[i].Encoded(encode); });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(made, 1);
+  for (const auto& bytes : encoded) EXPECT_EQ(bytes, encoded[0]);
+  EXPECT_EQ(table.Encoded(encode), encoded[0]);
+
+  copies[0].AddProp("Main", "Hint", 2);
+  EXPECT_EQ(copies[0].Encoded(encode)->size(), 2u);
+  EXPECT_EQ(table.Encoded(encode)->size(), 1u);
+  EXPECT_EQ(made, 2);
+
+  TzLangProps other;
+  other.AddProp("Other", "Caption", 3);
+  EXPECT_THROW(other.Encoded([](const TzLangProps&) -> TBytes { throw EWriteError("too long"); }), EWriteError);
+  EXPECT_EQ(other.Encoded(encode)->size(), 1u);
 }
 
 // The same over many random bindings with case variants, letters outside
