@@ -1,6 +1,8 @@
 #include "base/text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace orv {
 
@@ -73,6 +75,18 @@ bool IsUtf8(std::string_view text) {
 
 namespace {
 
+// Whether any of the eight bytes at Bytes may be one that ShownText shows
+// otherwise: below 0x20, 0x7F, or 0xC2 (which may begin a C1 control).
+bool MayShowOtherwise(const char* bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto anyZero = [&](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+  return (below20 | anyZero(word ^ (kOnes * 0x7F)) | anyZero(word ^ (kOnes * 0xC2))) != 0;
+}
+
 void AppendOctal(std::string& out, unsigned char byte) {
   out += '\\';
   out += static_cast<char>('0' + (byte >> 6));
@@ -90,6 +104,8 @@ std::string ShownText(std::string_view text) {
   // are shown otherwise are taken as a whole.
   size_t plain = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    while (i + 8 <= text.size() && !MayShowOtherwise(text.data() + i)) i += 8;
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20 && byte != 0x7F && byte != 0xC2) continue;
     const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&

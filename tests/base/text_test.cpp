@@ -30,6 +30,8 @@ TEST(TextTest, ShownTextEscapesWhatATerminalActsOn) {
       {"a Windows path", "C:\\Proj\\A.dfm", "C:\\Proj\\A.dfm"},
       {"at both ends", "\ta.dfm\x1B", "\\ta.dfm\\033"},
       {"a lead byte at the end", "a\xC2", "a\xC2"},
+      {"long, shown otherwise late", "src/Forms/Dialogs/Main\x7F.dfm \xC2\x9B", "src/Forms/Dialogs/Main\\177.dfm \\302\\233"},
+      {"long, a lead byte and no control", "src/Forms/Fen\xC2\xA0tre/Dialog.dfm", "src/Forms/Fen\xC2\xA0tre/Dialog.dfm"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownText(c.Text), c.Shown) << c.Name;
 }
