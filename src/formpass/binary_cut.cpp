@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <variant>
 
 #include "formpass/cut_ways.h"
@@ -113,7 +114,7 @@ class TBinaryCut : public TFormHandler {
   TBinaryCut(TFormHandler& target, TFormOutline* outline) : FTrip(target), FOutline(outline) {}
 
   const std::string& FormName() const { return FFormName; }
-  const TBindingList& Entries() const { return FEntries; }
+  TBindingList TakeEntries() { return std::move(FEntries); }
   // Lines only: where each cut starts and the line after it.
   const std::vector<TTextRange>& Cuts() const { return FCuts; }
   // The index of the last line of the text: the one its last line break ends.
@@ -310,7 +311,13 @@ std::variant<TPiecedBytes, TCutRefusal> CutBinaryFormFile(TByteSpan formFile, TC
 
   output.FormName = cut.FormName();
   if (output.Observer) ReportLines(*output.Observer, cut.LastLine(), cut.Cuts());
-  output.Entries.insert(output.Entries.end(), cut.Entries().begin(), cut.Entries().end());
+  // Moved, not copied: a form may have thousands.
+  TBindingList entries = cut.TakeEntries();
+  if (output.Entries.empty())
+    output.Entries = std::move(entries);
+  else
+    output.Entries.insert(output.Entries.end(), std::make_move_iterator(entries.begin()),
+                          std::make_move_iterator(entries.end()));
   // A form without a LangProps collection keeps its own bytes.
   if (cut.Cuts().empty()) return TPiecedBytes::ViewOf(formFile);
   return writer.TakePieces();
