@@ -93,8 +93,10 @@ void TFormOutline::Property(std::string_view name) {
 }
 
 void TFormOutline::Note(std::string_view name, TNames& list) {
-  list.Spans.push_back(TSpan{static_cast<uint32_t>(FNames.size()), static_cast<uint32_t>(name.size())});
-  for (const char c : name) FNames += LowerAscii(c);
+  const size_t start = FNames.size();
+  list.Spans.push_back(TSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(name.size())});
+  FNames.append(name);
+  for (size_t i = start; i < FNames.size(); ++i) FNames[i] = LowerAscii(FNames[i]);
 }
 
 void TFormOutline::Index(TNames& list) {
