@@ -166,18 +166,20 @@ size_t TzPropBatch::FileInto(TzLangProps& table) {
   size_t changed = 0;
   for (size_t begin = 0; begin < FNames.size();) {
     const uint32_t group = FNames[begin].Group;
+    size_t end = begin;
+    while (end < FNames.size() && FNames[end].Group == group) ++end;
     TzPropList& props = groups[group].Props;
     TzPropList list;
-    list.reserve(props.size());
+    list.reserve(props.size() + (end - begin));
     size_t held = 0;
     std::string heldKey = held < props.size() ? CollationKey(props[held].Name) : std::string();
     size_t k = begin;
-    while (k < FNames.size() && FNames[k].Group == group) {
+    while (k < end) {
       // The run of names with the same key: the first gives the text, the last the identifier.
       const std::string& key = nameTexts.Key(FNames[k].Name);
       const TName& first = FNames[k];
       TName last = FNames[k];
-      for (++k; k < FNames.size() && FNames[k].Group == group && rank[FNames[k].Name] == rank[first.Name]; ++k) {
+      for (++k; k < end && rank[FNames[k].Name] == rank[first.Name]; ++k) {
         if (FNames[k].Last > last.Last) last = FNames[k];
       }
       while (held < props.size() && heldKey < key) {
