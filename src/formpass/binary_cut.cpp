@@ -34,6 +34,7 @@
 // every part before it that the text writer refuses is refused here first.
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 #include <variant>
@@ -57,10 +58,17 @@ namespace {
 // without its quotes is the value itself: no blank, control character,
 // delimiter or quote in it.
 bool IsPlainToken(std::string_view bytes) {
+  // Looked up, not searched for: every binding's name passes here.
+  static constexpr auto kEndsToken = [] {
+    std::array<bool, 256> ends{};
+    for (size_t code = 0; code <= ' '; ++code) ends[code] = true;
+    ends['\''] = true;
+    for (const char c : kFormDelimiters) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+  }();
   if (bytes.empty()) return false;
-  for (char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code <= ' ' || c == '\'' || kFormDelimiters.find(c) != std::string_view::npos) return false;
+  for (const char c : bytes) {
+    if (kEndsToken[static_cast<unsigned char>(c)]) return false;
   }
   return true;
 }
