@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -21,10 +22,23 @@ bool SameFolded(std::string_view stored, std::string_view name) {
   return true;
 }
 
-// The hash of Name lower-cased (FNV-1a).
+// A hash that names equal but for the case of the letters A to Z share: the
+// bytes taken eight at a time, each with its 0x20 bit set, which makes A to
+// Z a to z (and folds a few other pairs, which only share a hash).
 size_t FoldedHash(std::string_view name) {
-  uint64_t hash = 0xCBF29CE484222325ull;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001B3ull;
+  constexpr uint64_t kFold = 0x2020202020202020ull;
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size() * kMix;
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    hash = (hash ^ (word | kFold)) * kMix;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + i, name.size() - i);
+  hash = (hash ^ (tail | kFold)) * kMix;
   return static_cast<size_t>(hash ^ (hash >> 32));
 }
 

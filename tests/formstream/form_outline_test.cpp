@@ -78,9 +78,10 @@ TEST(FormOutlineTest, NotesTheObjectsAndTheTopProperties) {
        "TMain",
        "Main",
        false,
-       {"Panel1", "btOk", "Frame1", "edStreet", "BTOK", "panel1"},
+       {"Panel1", "btOk", "Frame1", "edStreet", "BTOK", "panel1", "EDSTREET"},
        {"Caption", "Font", "caption", "Items"},
-       {"Main", "Name", "Width", "Hint", "TButton", "btO", "btOkX", "", "Font.Name"}},
+       // "Panel\x11" is looked up by the hash of "Panel1".
+       {"Main", "Name", "Width", "Hint", "TButton", "btO", "btOkX", "", "Font.Name", "edStreet1", "Panel\x11"}},
       {"inherited", kInheritedForm, "TChild", "Child", true, {"btOk", "btExtra"}, {"Caption"}, {"Child", "Panel1"}},
       {"no name: the class names the form",
        "object TData\n  object Query1: TQuery\n  end\nend\n",
