@@ -20,6 +20,23 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+size_t SameTextAsciiHash(std::string_view text) {
+  constexpr uint64_t kFold = 0x2020202020202020ull;
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = text.size() * kMix;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    hash = (hash ^ (word | kFold)) * kMix;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + i, text.size() - i);
+  hash = (hash ^ (tail | kFold)) * kMix;
+  return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
 std::string Plural(size_t n, std::string_view one, std::string_view many) {
   std::string text = std::to_string(n);
   text += ' ';

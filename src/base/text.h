@@ -18,6 +18,10 @@ std::string LowerAscii(std::string_view text);
 
 // Whether A and B are the same text but for the case of ASCII letters.
 bool SameTextAscii(std::string_view a, std::string_view b);
+// A hash of Text that texts SameTextAscii finds equal share (and only a few
+// others: it takes the bytes eight at a time, each with its 0x20 bit set,
+// which makes A to Z a to z and folds some other pairs alike).
+size_t SameTextAsciiHash(std::string_view text);
 
 // The blanks between the tokens of a text: space, tab, CR and LF.
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "base/text.h"
 
@@ -20,26 +19,6 @@ bool SameFolded(std::string_view stored, std::string_view name) {
     if (stored[i] != LowerAscii(name[i])) return false;
   }
   return true;
-}
-
-// A hash that names equal but for the case of the letters A to Z share: the
-// bytes taken eight at a time, each with its 0x20 bit set, which makes A to
-// Z a to z (and folds a few other pairs, which only share a hash).
-size_t FoldedHash(std::string_view name) {
-  constexpr uint64_t kFold = 0x2020202020202020ull;
-  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-  uint64_t hash = name.size() * kMix;
-  size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    hash = (hash ^ (word | kFold)) * kMix;
-    hash ^= hash >> 29;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, name.data() + i, name.size() - i);
-  hash = (hash ^ (tail | kFold)) * kMix;
-  return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace
@@ -120,7 +99,7 @@ void TFormOutline::Index(TNames& list) {
   const size_t mask = list.Slots.size() - 1;
   for (const TSpan span : spans) {
     const std::string_view name = NameAt(span);
-    size_t at = FoldedHash(name) & mask;
+    size_t at = SameTextAsciiHash(name) & mask;
     while (list.Slots[at] != kNoSpan && NameAt(list.Spans[list.Slots[at]]) != name) at = (at + 1) & mask;
     if (list.Slots[at] != kNoSpan) continue;  // noted before
     list.Slots[at] = static_cast<uint32_t>(list.Spans.size());
@@ -131,7 +110,7 @@ void TFormOutline::Index(TNames& list) {
 bool TFormOutline::Find(const TNames& list, std::string_view name) const {
   if (list.Slots.empty()) return false;
   const size_t mask = list.Slots.size() - 1;
-  for (size_t at = FoldedHash(name) & mask; list.Slots[at] != kNoSpan; at = (at + 1) & mask) {
+  for (size_t at = SameTextAsciiHash(name) & mask; list.Slots[at] != kNoSpan; at = (at + 1) & mask) {
     if (SameFolded(NameAt(list.Spans[list.Slots[at]]), name)) return true;
   }
   return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -76,27 +75,10 @@ struct TTableKey {
     return SameTextAscii(Name, other.Name);
   }
 };
-// The hash of a key whose name is its own: the bytes taken eight at a time,
-// each with its 0x20 bit set, which makes the letters A to Z a to z, so that
-// names SameTextAscii finds equal hash alike (and only some others do).
+// The hash of a key: of its entry, or of its name as SameTextAscii tells names apart.
 struct TTableKeyHash {
   size_t operator()(const TTableKey& key) const {
-    if (key.Entry) return std::hash<const void*>()(key.Entry);
-    constexpr uint64_t kFold = 0x2020202020202020ull;
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-    const std::string_view name = key.Name;
-    uint64_t hash = name.size() * kMix;
-    size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-      uint64_t word;
-      std::memcpy(&word, name.data() + i, 8);
-      hash = (hash ^ (word | kFold)) * kMix;
-      hash ^= hash >> 29;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, name.data() + i, name.size() - i);
-    hash = (hash ^ (tail | kFold)) * kMix;
-    return static_cast<size_t>(hash ^ (hash >> 32));
+    return key.Entry ? std::hash<const void*>()(key.Entry) : SameTextAsciiHash(key.Name);
   }
 };
 

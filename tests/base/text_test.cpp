@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace orv {
 namespace {
 
@@ -12,6 +14,18 @@ TEST(TextTest, AsciiCaseLeavesOtherBytes) {
   EXPECT_TRUE(SameTextAscii("LangProps", "LANGPROPS"));
   EXPECT_FALSE(SameTextAscii("\xC4", "\xE4"));
   EXPECT_FALSE(SameTextAscii("Lang", "LangProps"));
+}
+
+// Texts the same but for the case of ASCII letters hash alike, whatever
+// their length against the eight bytes the hash takes at a time.
+TEST(TextTest, SameTextAsciiHashFollowsSameTextAscii) {
+  const std::pair<const char*, const char*> same[] = {
+      {"", ""}, {"a", "A"}, {"btOk", "BTOK"}, {"edStreet", "EDSTREET"}, {"Button123", "bUTTON123"},
+      {"Main.Panel1.btOk.Caption", "MAIN.PANEL1.BTOK.CAPTION"}, {"Fen\xEAtre", "FEN\xEATRE"},
+  };
+  for (const auto& [a, b] : same) EXPECT_EQ(SameTextAsciiHash(a), SameTextAsciiHash(b)) << a;
+  EXPECT_NE(SameTextAsciiHash("Button1"), SameTextAsciiHash("Button2"));
+  EXPECT_NE(SameTextAsciiHash("edStreet"), SameTextAsciiHash("edStreet "));
 }
 
 TEST(TextTest, ShownTextEscapesWhatATerminalActsOn) {
