@@ -17,6 +17,7 @@
 #include "run/failure_words.h"
 #include "run/in_order.h"
 #include "run/run_faults.h"
+#include "run/shared_pool.h"
 #include "run/warnings.h"
 #include "formpass/form_converter.h"
 #include "formstream/text_saved_form.h"
@@ -224,26 +225,6 @@ TCutForm CutOneForm(const std::string& fileName) {
   return form;
 }
 
-// The blocks of bindings of a run's forms, each distinct one held once: one
-// form in several folders of a project (the same dialog in several programs)
-// gives the same block, and the filing of the property table and the
-// warnings take a block they met before at a fraction of the cost.
-class TBindingBlocks {
- public:
-  // Block, or the equal one held already.
-  std::shared_ptr<const TFormBindings> Share(std::shared_ptr<const TFormBindings> block, size_t hash) {
-    const auto [begin, end] = FBlocks.equal_range(hash);
-    for (auto held = begin; held != end; ++held) {
-      if (*held->second == *block) return held->second;
-    }
-    FBlocks.emplace(hash, block);
-    return block;
-  }
-
- private:
-  std::unordered_multimap<size_t, std::shared_ptr<const TFormBindings>> FBlocks;
-};
-
 // One language file converted or given bindings, or the error that stopped it.
 struct TConvertedLang {
   THeldFile Held;
@@ -394,7 +375,10 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
   TRunPlan plan;
   TRunReport& report = plan.Report;
   TWarningFinder warnings;
-  TBindingBlocks blocks;
+  // One form in several folders gives one block of bindings, held once; the
+  // filing of the property table and the warnings take a block they met
+  // before at a fraction of the cost.
+  TSharedPool<TFormBindings> blocks;
   // A run stages each new file while the check has found no fault; from the
   // first on, nothing more is written and the check goes on alone, so that
   // it tells every fault at once.

@@ -429,14 +429,8 @@ void TWarningFinder::NoteForm(TFormFindings findings) {
     for (const uint32_t b : findings.NotInForm) FMissing.push_back({TBindingRef{index, b}, kNone});
   }
   // One form in several folders has one outline, held once.
-  auto outline = std::make_shared<const TFormOutline>(std::move(findings.Survey.Outline));
-  const auto [begin, end] = FOutlines.equal_range(findings.OutlineHash);
-  const auto same = std::find_if(begin, end, [&](const auto& held) { return *held.second == *outline; });
-  if (same != end)
-    outline = same->second;
-  else
-    FOutlines.emplace(findings.OutlineHash, outline);
-  notes.Outline = std::move(outline);
+  notes.Outline =
+      FOutlines.Share(std::make_shared<const TFormOutline>(std::move(findings.Survey.Outline)), findings.OutlineHash);
   FForms.push_back(std::move(notes));
   FWarnings.Places.push_back(std::move(findings.Survey.Places));
 }

@@ -56,11 +56,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/errors.h"
 #include "formpass/form_survey.h"
+#include "run/shared_pool.h"
 
 namespace orv {
 
@@ -233,7 +233,7 @@ class TWarningFinder {
   void CountIdentWarnings(const TRunReport& report, TRunWarnings& warnings) const;
 
   std::vector<TFormNotes> FForms;
-  std::unordered_multimap<size_t, std::shared_ptr<const TFormOutline>> FOutlines;  // by their hashes
+  TSharedPool<TFormOutline> FOutlines;
   std::vector<TRunWarnings::TMissingComponent> FMissing;  // found in the form alone
   TRunWarnings FWarnings;
 };
