@@ -496,14 +496,12 @@ std::vector<std::string> TConversionRun::RemoveLeftTemporaries(const TRunFiles& 
   // The directories of the run: those that hold its files, and those its
   // links lead to.
   std::vector<std::string> dirs{DirPrefix(files.LangDir)};
-  for (const std::string& fileName : files.FormFiles) {
-    const std::string dir = fileName.substr(0, fileName.size() - ExtractFileName(fileName).size());
-    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
-  }
-  for (const std::string& linked : files.LinkedDirs) {
-    const std::string dir = DirPrefix(linked);
-    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
-  }
+  const auto add = [&](std::string dir) {
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+  };
+  for (const std::string& fileName : files.FormFiles)
+    add(fileName.substr(0, fileName.size() - ExtractFileName(fileName).size()));
+  for (const std::string& linked : files.LinkedDirs) add(DirPrefix(linked));
   std::vector<std::string> removed;
   for (const std::string& dir : dirs) {
     for (const std::string& name : orv::RemoveLeftTemporaries(dir)) removed.push_back(dir + name);
