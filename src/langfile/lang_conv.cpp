@@ -19,21 +19,15 @@ std::string TzOldIdent::GetText() const {
   return std::string(reinterpret_cast<const char*>(start), length);
 }
 
-std::pair<std::string, std::string> SplitPropName(const std::string& name) {
-  const size_t dot = name.find('.');
-  if (dot == std::string::npos) return {std::string(), name};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident) {
-  const auto [group, rest] = SplitPropName(name);
-  table.AddProp(group, rest, ident);
-}
-
 TzPropBinding OldPropBinding(std::string_view name, uint16_t ident) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return {std::string_view(), name, ident};
   return {name.substr(0, dot), name.substr(dot + 1), ident};
+}
+
+std::pair<std::string, std::string> SplitPropName(const std::string& name) {
+  const TzPropBinding split = OldPropBinding(name, 0);
+  return {std::string(split.Group), std::string(split.Name)};
 }
 
 TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props) {

@@ -27,7 +27,8 @@
 // A converter is used in this order: construct it on the file (which reads
 // it), AddOldProp once per collected binding, Convert once. A caller that
 // gives many files the same bindings files them into a property table once
-// (FileOldProp) and converts each file with that table (ConvertToBytes).
+// (OldPropBinding, TzLangProps::AddProps) and converts each file with that
+// table (ConvertToBytes).
 
 #include <cstdint>
 #include <string>
@@ -76,14 +77,9 @@ struct TzOldLangProp {
 // the rest behind it. Without a dot the group is empty and the rest is Name.
 std::pair<std::string, std::string> SplitPropName(const std::string& name);
 
-// Files one collected binding into Table: Name split at its first "."
-// (SplitPropName) into the group, the form, and the property within it,
-// bound to Ident. Convert files the bindings of AddOldProp so, one after
-// another. Many in a row are best filed within one collation scope
-// (winlocale/collation.h).
-void FileOldProp(TzLangProps& table, const std::string& name, uint16_t ident);
-// A collected binding as TzLangProps::AddProps files it, split as
-// FileOldProp splits it; its texts are views of Name.
+// A collected binding as TzLangProps::AddProps files it: Name split at its
+// first "." (as SplitPropName splits it) into the group, the form, and the
+// property within it, bound to Ident; its texts are views of Name.
 TzPropBinding OldPropBinding(std::string_view name, uint16_t ident);
 // The table that filing Props in turn makes, filed at once (AddProps).
 TzLangProps FileOldProps(const std::vector<TzOldLangProp>& props);

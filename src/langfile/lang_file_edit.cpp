@@ -237,20 +237,20 @@ void TzLangFileEdit::WriteStrings(TByteWriter& writer) const {
 
 std::shared_ptr<const TBytes> TzLangFileEdit::PropBytes() const {
   // Every language file of a run is given one table: it is written out once.
-  return FProps.Encoded([this](const TzLangProps&) {
+  return FProps.Encoded([this](const TzLangProps& table) {
     TByteWriter props;
-    EncodeProps(props);
+    EncodeProps(table, props);
     return props.Take();
   });
 }
 
-void TzLangFileEdit::EncodeProps(TByteWriter& writer) const {
-  const int32_t groupCount = FProps.GroupCount();
+void TzLangFileEdit::EncodeProps(const TzLangProps& table, TByteWriter& writer) const {
+  const int32_t groupCount = table.GroupCount();
   CheckCount(static_cast<size_t>(groupCount), "the property table");
   writer.PutU16(static_cast<uint16_t>(groupCount));
   for (int32_t g = 0; g < groupCount; ++g) {
-    const std::string& group = FProps.GroupName(g);
-    const TzPropList& props = FProps.GetGroup(g);
+    const std::string& group = table.GroupName(g);
+    const TzPropList& props = table.GetGroup(g);
     CheckShortString(group, "the name of property group \"" + group.substr(0, 40) + "\"");
     CheckCount(props.size(), "property group \"" + group.substr(0, 40) + "\"");
     writer.PutShortString(group);

@@ -73,7 +73,7 @@ class TzLangFileEdit : public TzLangFile {
   // The property table as the layout stores it, made once for the table
   // and the copies that share it (TzLangProps::Encoded).
   std::shared_ptr<const TBytes> PropBytes() const;
-  void EncodeProps(TByteWriter& writer) const;
+  void EncodeProps(const TzLangProps& table, TByteWriter& writer) const;
   // The identifier table, with the offsets the texts get in the pool that
   // WritePool lays down behind it.
   void WriteIdents(TByteWriter& writer) const;

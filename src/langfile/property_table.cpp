@@ -223,8 +223,15 @@ std::shared_ptr<const TBytes> TzLangProps::Encoded(const std::function<TBytes(co
 }
 
 TzLangProps::TGroups& TzLangProps::OwnGroups() {
-  // What is made of the groups now is made of them as they were.
-  FEncoded = std::make_shared<TEncoded>();
+  // What is made of the groups now is made of them as they were: an
+  // encoding this table alone holds is forgotten, one it shares with copies
+  // left to them (a table is changed binding by binding while it is read).
+  if (!FEncoded || FEncoded.use_count() > 1) {
+    FEncoded = std::make_shared<TEncoded>();
+  } else {
+    const std::lock_guard<std::mutex> lock(FEncoded->Mutex);
+    FEncoded->Bytes.reset();
+  }
   if (!FGroups) {
     FGroups = std::make_shared<TGroups>();
   } else if (FGroups.use_count() > 1) {

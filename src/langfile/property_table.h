@@ -144,7 +144,7 @@ class TzLangProps {
 
   std::shared_ptr<TGroups> FGroups;
   // The encoding of the groups, shared with the copies that share them:
-  // made anew whenever this table's groups change.
+  // forgotten whenever this table's groups change.
   struct TEncoded {
     std::mutex Mutex;  // held while it is made; a failure leaves it to the next caller
     std::shared_ptr<const TBytes> Bytes;
