@@ -96,6 +96,58 @@ TBytes CopyBytes(TByteSpan bytes) {
   return copy;
 }
 
+namespace {
+
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+
+uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+uint64_t Word(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// One lane takes eight bytes in.
+uint64_t Round(uint64_t lane, uint64_t word) { return Rotl(lane + word * kPrime2, 31) * kPrime1; }
+
+// Every bit of X moved into every bit of the result.
+uint64_t Avalanche(uint64_t x) {
+  x ^= x >> 33;
+  x *= kPrime2;
+  x ^= x >> 29;
+  x *= kPrime3;
+  return x ^ (x >> 32);
+}
+
+}  // namespace
+
+TByteDigest DigestOf(TByteSpan bytes) {
+  const uint8_t* p = bytes.data();
+  const size_t n = bytes.size();
+  uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, -kPrime1};
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (size_t l = 0; l < 4; ++l) lanes[l] = Round(lanes[l], Word(p + i + 8 * l));
+  }
+  // The last bytes, fewer than 32, eight at a time into the lanes in turn
+  // and then the rest with the count of bytes; the length decides too.
+  size_t l = 0;
+  for (; i + 8 <= n; i += 8, ++l) lanes[l] = Round(lanes[l], Word(p + i));
+  uint64_t tail = 0;
+  std::memcpy(&tail, p + i, n - i);
+  lanes[l & 3] = Round(lanes[l & 3], tail ^ (uint64_t{n - i} << 56));
+  const uint64_t length = uint64_t{n} * kPrime4;
+  // Two halves, each of every lane, mixed in different ways.
+  const uint64_t low = Avalanche(Rotl(lanes[0], 1) + Rotl(lanes[1], 7) + Rotl(lanes[2], 12) + Rotl(lanes[3], 18) + length);
+  const uint64_t high = Avalanche((lanes[0] ^ Rotl(lanes[1], 29)) * kPrime3 + (lanes[2] ^ Rotl(lanes[3], 43)) * kPrime4 +
+                                  Rotl(length, 17));
+  return {low, high};
+}
+
 std::optional<size_t> OffsetIn(TByteSpan whole, TByteSpan part) {
   const auto at = reinterpret_cast<uintptr_t>(part.data());
   const auto from = reinterpret_cast<uintptr_t>(whole.data());
@@ -135,6 +187,19 @@ TBytes TPiecedBytes::Join() && {
   joined.reserve(Size());
   for (const TByteSpan piece : Pieces()) AppendBytes(joined, piece.data(), piece.size());
   return joined;
+}
+
+TPiecedBytes TPiecedBytes::MovedTo(TByteSpan from, TByteSpan to) const {
+  TPiecedBytes moved(CopyBytes(FOwn));
+  moved.FViews.reserve(FViews.size());
+  const auto base = reinterpret_cast<uintptr_t>(from.data());
+  for (const TView& view : FViews) {
+    const auto at = reinterpret_cast<uintptr_t>(view.Bytes.data());
+    assert(at >= base && at - base + view.Bytes.size() <= from.size() && from.size() == to.size());
+    moved.FViews.push_back(TView{view.At, to.subspan(at - base, view.Bytes.size())});
+  }
+  moved.FViewed = FViewed;
+  return moved;
 }
 
 bool TPiecedBytes::SameAs(TByteSpan bytes) const {

@@ -56,6 +56,18 @@ void AppendBytes(TBytes& out, const void* bytes, size_t n);
 // A copy of Bytes, made in one step.
 TBytes CopyBytes(TByteSpan bytes);
 
+// 128 bits that tell apart the contents of files: equal bytes give equal
+// digests, and two files that differ one in 2^128, whatever their
+// contents (not a guard against someone who makes two files alike on
+// purpose: only against chance). Four lanes of eight bytes at a time, so
+// that it takes about as long as reading the bytes.
+struct TByteDigest {
+  uint64_t Low = 0;
+  uint64_t High = 0;
+  bool operator==(const TByteDigest&) const = default;
+};
+TByteDigest DigestOf(TByteSpan bytes);
+
 // Where Part lies within Whole, when all of it does: its offset there. Part
 // is told by its address, not its content.
 std::optional<size_t> OffsetIn(TByteSpan whole, TByteSpan part);
@@ -82,6 +94,10 @@ class TPiecedBytes {
   std::vector<TByteSpan> Pieces() const;
   // All the bytes in one buffer (the own bytes themselves when there is no view).
   TBytes Join() &&;
+  // The same bytes, each view of From looking at the same place in To
+  // instead: what pieces made of one file are for a copy of it. From is
+  // told by its address alone and need not live any more.
+  TPiecedBytes MovedTo(TByteSpan from, TByteSpan to) const;
   // Whether these are the bytes of Bytes. A view of the very same bytes
   // counts as equal without being compared byte by byte.
   bool SameAs(TByteSpan bytes) const;

@@ -243,8 +243,9 @@ void CheckReplaceable(const std::string& fileName);
 // Which file of which disk FileName names (links followed), as a text
 // that is the same for every name of one file (a second hard link, the
 // same folder reached through a bind mount) and differs between files;
-// empty when the system cannot tell.
-std::string FileIdentityOf(const std::string& fileName);
+// empty when the system cannot tell. Size, when given, receives the
+// file's size in bytes then (0 when it cannot be told).
+std::string FileIdentityOf(const std::string& fileName, uint64_t* size = nullptr);
 
 // The longest name, in bytes, that the file system of Directory allows.
 size_t NameMaxOf(const std::string& directory);

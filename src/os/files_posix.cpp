@@ -485,10 +485,12 @@ std::string GetCurrentDir() {
   return dir;
 }
 
-std::string FileIdentityOf(const std::string& fileName) {
+std::string FileIdentityOf(const std::string& fileName, uint64_t* size) {
+  if (size) *size = 0;
   const posix::TAt at(fileName);
   struct stat st;
   if (!at.Valid() || ::fstatat(at.Dir(), at.Name(), &st, 0) != 0) return {};
+  if (size) *size = static_cast<uint64_t>(st.st_size);
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 

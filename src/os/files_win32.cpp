@@ -257,12 +257,14 @@ bool THeldFile::Unchanged() const {
                 0} == FRead;
 }
 
-std::string FileIdentityOf(const std::string& fileName) {
+std::string FileIdentityOf(const std::string& fileName, uint64_t* size) {
+  if (size) *size = 0;
   THandle file(CreateFileA(fileName.c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return {};
+  if (size) *size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   return std::to_string(info.dwVolumeSerialNumber) + ":" +
          std::to_string((uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
 }

@@ -15,6 +15,7 @@
 
 #include "run/error_text.h"
 #include "run/failure_words.h"
+#include "run/form_copies.h"
 #include "run/in_order.h"
 #include "run/run_faults.h"
 #include "run/shared_pool.h"
@@ -170,24 +171,31 @@ std::vector<std::string> FindFormFiles(const std::string& dir, bool recursive, c
 // "src/./A.dfm", the same folder reached through a bind mount, a second
 // hard link): the file's identity on its disk, or where the system cannot
 // tell, its path made absolute and plain.
-std::string SameFileKey(const std::string& fileName) {
-  if (std::string identity = FileIdentityOf(fileName); !identity.empty()) return identity;
+// Size receives the file's size.
+std::string SameFileKey(const std::string& fileName, uint64_t& size) {
+  if (std::string identity = FileIdentityOf(fileName, &size); !identity.empty()) return identity;
   std::error_code ec;
   const std::filesystem::path plain = std::filesystem::weakly_canonical(fileName, ec);
   return ec ? fileName : plain.string();
 }
 
-// One form file read and cut, or the error that stopped it, with the lines
-// the walk over its text reported. What can be made of a form alone is
-// made on the worker thread that cuts it.
-struct TCutForm {
-  THeldFile Held;
-  TFileBytes Read;
-  TPiecedBytes Cut;  // long values are views of Read
+// What the cut of a form's bytes gives, whichever file holds them, with the
+// lines the walk over its text reported. What can be made of a form alone
+// is made on the worker thread that cuts it.
+struct TFormCut {
+  TByteSpan From;    // the bytes cut
+  TPiecedBytes Cut;  // long values are views of From
   std::shared_ptr<const TFormBindings> Bindings;
   size_t BindingsHash = 0;
   std::vector<int32_t> Lines;
   TFormFindings Findings;  // for the warnings
+};
+
+// One form file read and cut, or the error that stopped it.
+struct TCutForm {
+  THeldFile Held;
+  TFileBytes Read;
+  TFormCut Made;
   std::exception_ptr Error;
 };
 
@@ -199,21 +207,47 @@ class TLineRecorder : public TRunObserver {
   std::vector<int32_t> Lines;
 };
 
-TCutForm CutOneForm(const std::string& fileName) {
+TFormCut CutFormBytes(TByteSpan bytes) {
+  TFormCut made;
+  TLineRecorder lines;
+  TBindingList entries;
+  TFormSurvey survey;
+  TFormConverter converter(entries, &lines);
+  converter.SetSurvey(&survey);
+  made.From = bytes;
+  made.Cut = converter.CutFormFile(bytes);
+  made.Lines = std::move(lines.Lines);
+  made.Bindings = std::make_shared<const TFormBindings>(entries);
+  made.BindingsHash = made.Bindings->Hash();
+  made.Findings = FindInForm(made.Bindings.get(), std::move(survey));
+  return made;
+}
+
+// A form whose cut collected this many bindings is kept for its copies: a
+// cut takes its time over LangProps items, while the digest that finds a
+// copy reads every byte, pictures too, which the cut passes over.
+constexpr size_t kCopyKeptFrom = 256;
+
+// Copies, when given, holds what the cuts of form files that may have
+// copies gave.
+TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies) {
   TCutForm form;
   try {
     form.Held = HoldFile(fileName);
     form.Read = form.Held.Map();
-    TLineRecorder lines;
-    TBindingList entries;
-    TFormSurvey survey;
-    TFormConverter converter(entries, &lines);
-    converter.SetSurvey(&survey);
-    form.Cut = converter.CutFormFile(form.Read.Bytes());
-    form.Lines = std::move(lines.Lines);
-    form.Bindings = std::make_shared<const TFormBindings>(entries);
-    form.BindingsHash = form.Bindings->Hash();
-    form.Findings = FindInForm(form.Bindings.get(), std::move(survey));
+    const TByteSpan bytes = form.Read.Bytes();
+    const std::shared_ptr<const TFormCut> earlier = copies ? copies->Find(bytes) : nullptr;
+    if (earlier && earlier->From.size() == bytes.size()) {
+      form.Made = *earlier;
+      form.Made.From = bytes;
+      form.Made.Cut = earlier->Cut.MovedTo(earlier->From, bytes);
+    } else {
+      form.Made = CutFormBytes(bytes);
+      // Kept only when what was cut is what the digest is made of: not
+      // while another program changes the file.
+      if (copies && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged())
+        copies->Keep(bytes, std::make_shared<const TFormCut>(form.Made));
+    }
   } catch (...) {
     form.Error = NameFileInError(std::current_exception(), fileName, IsTextFormFile(form.Read.Bytes()));
   }
@@ -359,7 +393,10 @@ TConversionRun::TRunFiles TConversionRun::FindRunFiles(const std::vector<std::st
   TRunPlaces places(sourceDirs, langDir, FBackupDir, FRecursive);
   for (const std::string& sourceDir : sourceDirs) {
     for (std::string& fileName : FindFormFiles(sourceDir, FRecursive, backupDir, places, faults)) {
-      if (seen.insert(SameFileKey(fileName)).second) files.FormFiles.push_back(std::move(fileName));
+      uint64_t size = 0;
+      if (!seen.insert(SameFileKey(fileName, size)).second) continue;
+      files.FormFiles.push_back(std::move(fileName));
+      files.FormSizes.push_back(size);
     }
   }
   std::optional<std::vector<std::string>> langFiles =
@@ -392,7 +429,11 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     for (const auto& entries : FPropList) filer->Add(entries);
   }
 
-  TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) { return CutOneForm(files.FormFiles[i]); });
+  // A form copied into several folders is cut once.
+  TFormCopies<TFormCut> copies(files.FormSizes);
+  TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) {
+    return CutOneForm(files.FormFiles[i], copies.MayBeCopy(i) ? &copies : nullptr);
+  });
   // The machine's format settings, which every language file is given, are
   // read once, here, while the workers cut the first forms, rather than by
   // the first language file while the others wait. Should reading them
@@ -408,7 +449,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     observer.FileBegun(i, fileCount, fileName);
     observer.FileChanged(StripExt(ExtractFileName(fileName)));
     TCutForm cut = cutter.Take(i);
-    for (const int32_t line : cut.Lines) observer.LineChanged(line);
+    for (const int32_t line : cut.Made.Lines) observer.LineChanged(line);
     CheckInterrupt();
     if (cut.Error) {
       faults.Note(cut.Error);
@@ -416,15 +457,16 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     }
 
     TFormWork work{std::move(cut.Held), std::move(cut.Read)};
-    TFormFileReport form{fileName, cut.Bindings->Count(), !cut.Cut.SameAs(work.Read.Bytes()),
-                         blocks.Share(std::move(cut.Bindings), cut.BindingsHash), work.Held.Links()};
+    TFormCut& made = cut.Made;
+    TFormFileReport form{fileName, made.Bindings->Count(), !made.Cut.SameAs(work.Read.Bytes()),
+                         blocks.Share(std::move(made.Bindings), made.BindingsHash), work.Held.Links()};
     report.BindingsCollected += form.Bindings;
     if (filer) filer->Add(form.Entries);
-    warnings.NoteForm(std::move(cut.Findings));
+    warnings.NoteForm(std::move(made.Findings));
     if (form.Changes) {
       try {
         CheckReplaceable(fileName);
-        if (TReplaceSet* set = stagingNow()) set->Add(std::move(work.Held), cut.Cut, work.Read.Bytes());
+        if (TReplaceSet* set = stagingNow()) set->Add(std::move(work.Held), made.Cut, work.Read.Bytes());
       } catch (...) {
         faults.Note();
       }

@@ -73,6 +73,7 @@ class TConversionRun : public TRunner {
   struct TRunFiles {
     std::string LangDir;
     std::vector<std::string> FormFiles;
+    std::vector<uint64_t> FormSizes;  // each form file's size when it was found
     std::vector<std::string> LangFiles;
     bool LangDirSearched = false;  // false: the language directory could not be searched
     std::vector<std::string> LinkedDirs;  // where its links lead (absolute, free of links)

@@ -12,14 +12,15 @@ namespace orv {
 
 // Gives back, for each value shared, the equal one met before, or the value
 // itself, which is then held for those that come after it. Hash is the
-// value's hash, equal for equal values.
+// value's hash, equal for equal values. A value met again as the very
+// same object is not compared.
 template <typename T>
 class TSharedPool {
  public:
   std::shared_ptr<const T> Share(std::shared_ptr<const T> value, size_t hash) {
     const auto [begin, end] = FHeld.equal_range(hash);
     for (auto held = begin; held != end; ++held) {
-      if (*held->second == *value) return held->second;
+      if (held->second == value || *held->second == *value) return held->second;
     }
     FHeld.emplace(hash, value);
     return value;

@@ -414,7 +414,8 @@ TFormFindings FindInForm(const TFormBindings* bindings, TFormSurvey survey) {
     }
   }
   findings.OutlineHash = outline.Hash();
-  findings.Survey = std::move(survey);
+  findings.Outline = std::make_shared<const TFormOutline>(std::move(survey.Outline));
+  findings.Places = std::move(survey.Places);
   return findings;
 }
 
@@ -423,16 +424,15 @@ void TWarningFinder::NoteForm(TFormFindings findings) {
   TFormNotes notes;
   // An inherited form may have them from its ancestor: that is told once
   // every form is read.
-  if (findings.Survey.Outline.Inherited()) {
+  if (findings.Outline->Inherited()) {
     notes.Unresolved = std::move(findings.NotInForm);
   } else {
     for (const uint32_t b : findings.NotInForm) FMissing.push_back({TBindingRef{index, b}, kNone});
   }
   // One form in several folders has one outline, held once.
-  notes.Outline =
-      FOutlines.Share(std::make_shared<const TFormOutline>(std::move(findings.Survey.Outline)), findings.OutlineHash);
+  notes.Outline = FOutlines.Share(std::move(findings.Outline), findings.OutlineHash);
   FForms.push_back(std::move(notes));
-  FWarnings.Places.push_back(std::move(findings.Survey.Places));
+  FWarnings.Places.push_back(std::move(findings.Places));
 }
 
 void TWarningFinder::NoteLang(std::shared_ptr<const TIdentSet> idents) {

@@ -198,10 +198,12 @@ class TFormBindings;
 // What the warnings need of one form file, found from the form alone where
 // the form is read, on the thread that cuts it: its survey, and the
 // bindings whose component its own objects do not hold.
+// Shared by the copies of one form in several folders.
 struct TFormFindings {
-  TFormSurvey Survey;
-  std::vector<uint32_t> NotInForm;  // indexes among the form's bindings
-  size_t OutlineHash = 0;           // TFormOutline::Hash of the survey's outline
+  std::shared_ptr<const TFormOutline> Outline;  // the survey's
+  std::vector<TTextPlace> Places;               // the survey's
+  std::vector<uint32_t> NotInForm;              // indexes among the form's bindings
+  size_t OutlineHash = 0;                       // TFormOutline::Hash of the outline
 };
 TFormFindings FindInForm(const TFormBindings* bindings, TFormSurvey survey);
 

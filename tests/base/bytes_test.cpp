@@ -170,5 +170,49 @@ TEST(PiecedBytesTest, SameAsComparesWhatIsNotTheVerySameBytes) {
   EXPECT_TRUE(TPiecedBytes().SameAs(TByteSpan()));
 }
 
+TEST(PiecedBytesTest, MovedToViewsTheSamePlacesOfACopy) {
+  const TBytes read = AsBytes("0123456789");
+  const TBytes copy = read;
+  TPiecedBytes bytes(AsBytes("ab"));
+  bytes.AppendView(TByteSpan(read).subspan(2, 3));
+  AppendBytes(bytes.Own(), "c", 1);
+  bytes.AppendView(TByteSpan(read).subspan(8, 2));
+
+  const TPiecedBytes moved = bytes.MovedTo(read, copy);
+  const std::vector<TByteSpan> pieces = moved.Pieces();
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[1].data(), copy.data() + 2);
+  EXPECT_EQ(pieces[3].data(), copy.data() + 8);
+  EXPECT_NE(pieces[0].data(), bytes.Pieces()[0].data()) << "the own bytes are its own";
+  EXPECT_EQ(moved.Size(), bytes.Size());
+  EXPECT_EQ(AsString(TPiecedBytes(moved).Join()), "ab234c89");
+}
+
+// Files that differ in one byte anywhere, or in their length alone, have
+// different digests; equal files the same. Lengths around the 32 bytes
+// taken at a time and the 8 of the tail.
+TEST(DigestTest, TellsFilesApartByEveryByteAndTheirLength) {
+  std::vector<TByteDigest> seen;
+  const auto note = [&](const TBytes& bytes) {
+    const TByteDigest digest = DigestOf(bytes);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), digest), 0) << AsString(bytes);
+    seen.push_back(digest);
+  };
+  for (size_t length = 0; length <= 72; ++length) {
+    TBytes bytes(length, 0);
+    note(bytes);
+    EXPECT_EQ(DigestOf(bytes), DigestOf(TBytes(length, 0))) << "equal bytes, equal digests";
+    for (size_t at = 0; at < length; ++at) {
+      bytes[at] = 1;
+      note(bytes);
+      bytes[at] = 0;
+    }
+  }
+  // Eight-byte words in another order.
+  const TBytes words = AsBytes("aaaaaaaabbbbbbbbccccccccdddddddd");
+  EXPECT_NE(DigestOf(words), DigestOf(AsBytes("bbbbbbbbaaaaaaaaccccccccdddddddd")));
+  EXPECT_NE(DigestOf(words), DigestOf(AsBytes("aaaaaaaabbbbbbbbddddddddcccccccc")));
+}
+
 }  // namespace
 }  // namespace orv

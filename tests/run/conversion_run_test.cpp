@@ -26,6 +26,7 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AsBytes;
 using test::AsString;
 using test::DataPath;
 using test::ReadBindings;
@@ -700,6 +701,77 @@ TEST(ConversionRunTest, TakesTheFormsOfSeveralFolders) {
   EXPECT_EQ(report.LangFilesConverted(), 1u);
   EXPECT_TRUE(ReadBytes(project / "src/b/Inner/Deep.dfm") == ReadBytes(DataPath("forms/Form2.expected.dfm")));
   EXPECT_TRUE(ReadBytes(project / "outside/Out.dfm") == ReadBytes(DataPath("forms/Form2.dfm")));
+}
+
+// A form copied into several folders is cut once: each copy is rewritten,
+// shown and filed as cutting it alone would. A form of the same size that
+// differs in one identifier is no copy; forms saved as text have copies too.
+TEST(ConversionRunTest, CopiesOfAFormConvertAsEachAlone) {
+  // Many bindings and a picture: a form kept for its copies, whose new
+  // bytes view the picture in the file read.
+  std::vector<std::pair<std::string, int32_t>> bindings;
+  for (int i = 0; i < 300; ++i) bindings.emplace_back("lb" + std::to_string(i) + ".Caption", 1000 + i);
+  std::vector<std::string> body = {"  object Image1: TImage", "    Picture.Data = {"};
+  for (int line = 0; line < 64; ++line) body.push_back("      " + std::string(64, "0123456789ABCDEF"[line % 16]));
+  body.insert(body.end(), {"    }", "  end"});
+  std::vector<std::pair<std::string, int32_t>> changed = bindings;
+  changed[150].second = 1999;
+  const std::string form = AsString(TextToFormFile(test::FormText("object Main: TMain", bindings, body)));
+  const std::string other = AsString(TextToFormFile(test::FormText("object Main: TMain", changed, body)));
+  ASSERT_EQ(form.size(), other.size());
+  const std::string text = test::FormText("object Other: TOther", bindings);
+  std::vector<std::pair<uint16_t, std::string>> idents;
+  for (uint16_t i = 1000; i < 1300; ++i) idents.emplace_back(i, "text " + std::to_string(i));
+  const std::string lang = test::OldLangFile(idents);
+  // The copies come after the forms the run may cut at once, so that they
+  // find the first ones cut, however many cores the machine has.
+  std::vector<std::pair<std::string, std::string>> files = {{"src/A.dfm", form}, {"src/T.dfm", text}};
+  for (int i = 10; i < 30; ++i) {
+    const std::string name = "Form" + std::to_string(i);
+    files.emplace_back("src/f/" + name + ".dfm",
+                       AsString(TextToFormFile(test::FormText("object " + name + ": T" + name, {{"Caption", 1000 + i}}))));
+  }
+  files.insert(files.end(), {{"src/x/A.dfm", form}, {"src/y/A.dfm", other}, {"src/z/T.dfm", text}});
+
+  TProject project;
+  for (const auto& [path, bytes] : files) {
+    fs::create_directories(fs::path(project / path).parent_path());
+    WriteBytes(project / path, bytes);
+  }
+  WriteBytes(project / "lang/En.lng", lang);
+  TRunRecorder shown;
+  TConversionRun run;
+  run.SetRecursive(true);
+  const TRunReport report = run.Run(project.Source(), project.Lang(), &shown);
+
+  ASSERT_EQ(report.FormFiles.size(), files.size());
+  TRunRecorder expected;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [path, bytes] = files[i];
+    SCOPED_TRACE(path);
+    TProject alone;
+    WriteBytes(alone / "src/Form.dfm", bytes);
+    WriteBytes(alone / "lang/En.lng", lang);
+    const TRunReport own = TConversionRun().Run(alone.Source(), alone.Lang(), nullptr);
+    EXPECT_EQ(AsString(ReadBytes(project / path)), AsString(ReadBytes(alone / "src/Form.dfm")));
+    ASSERT_EQ(report.FormFiles[i].Bindings, own.FormFiles[0].Bindings);
+    for (size_t b = 0; b < own.FormFiles[0].Bindings; ++b) {
+      EXPECT_EQ(report.FormFiles[i].Entries->Name(b), own.FormFiles[0].Entries->Name(b));
+      EXPECT_EQ(report.FormFiles[i].Entries->Ident(b), own.FormFiles[0].Entries->Ident(b));
+    }
+    expected.FileChanged(fs::path(path).stem().string());
+    TBindingList entries;
+    TFormConverter converter(entries, &expected);
+    converter.CutFormFile(AsBytes(bytes));
+  }
+  expected.FileChanged("Processing En");
+  EXPECT_EQ(shown.Calls, expected.Calls);
+  // The language file has the bindings of every form, the last copy's identifier last.
+  const TzLangFile file(project / "lang/En.lng", ReadBytes(project / "lang/En.lng"));
+  EXPECT_EQ(file.Props().FindProp("Main", "lb150.Caption")->Ident, 1999);
+  EXPECT_EQ(file.Props().FindProp("Main", "lb151.Caption")->Ident, 1151);
+  EXPECT_EQ(file.Props().FindProp("Other", "lb150.Caption")->Ident, 1150);
+  EXPECT_EQ(file.Props().PropCount(), 620u);
 }
 
 TEST(ConversionRunTest, RefusesToDropBindings) {
