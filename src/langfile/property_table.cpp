@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <unordered_map>
 
 #include "winlocale/collation.h"
@@ -42,40 +43,54 @@ TSearch Search(const TList& list, const std::string& text, TNameOf nameOf) {
 }  // namespace
 
 // The distinct texts of a batch numbered in the order they first come, then
-// each with its collation key.
+// each with its collation key, given with the text or made.
 class TzPropBatch::TKeyedTexts {
  public:
-  uint32_t Number(std::string_view text) {
+  uint32_t Number(std::string_view text, std::string_view key) {
     const auto [at, added] = FNumbers.try_emplace(text, static_cast<uint32_t>(FTexts.size()));
-    if (added) FTexts.push_back(text);
+    if (added) {
+      FTexts.push_back(text);
+      FKeys.push_back(key);
+      if (key.empty()) FUnkeyed.push_back(at->second);
+    }
     return at->second;
   }
-  // Makes the key of every text numbered since the last call (on several
-  // threads when there are many).
+  // Makes the key of every text numbered without one since the last call
+  // (on several threads when there are many).
   void MakeKeys() {
-    if (FKeys.size() == FTexts.size()) return;
-    const std::vector<std::string_view> fresh(FTexts.begin() + static_cast<ptrdiff_t>(FKeys.size()), FTexts.end());
-    for (std::string& key : CollationKeys(fresh)) FKeys.push_back(std::move(key));
+    if (FUnkeyed.empty()) return;
+    std::vector<std::string_view> fresh;
+    fresh.reserve(FUnkeyed.size());
+    for (const uint32_t number : FUnkeyed) fresh.push_back(FTexts[number]);
+    std::vector<std::string> keys = CollationKeys(fresh);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      FMade.push_back(std::move(keys[i]));
+      FKeys[FUnkeyed[i]] = FMade.back();
+    }
+    FUnkeyed.clear();
   }
   std::string_view Text(uint32_t number) const { return FTexts[number]; }
-  const std::string& Key(uint32_t number) const { return FKeys[number]; }
+  std::string_view Key(uint32_t number) const { return FKeys[number]; }
   size_t Count() const { return FTexts.size(); }
 
  private:
   std::unordered_map<std::string_view, uint32_t> FNumbers;
   std::vector<std::string_view> FTexts;
-  std::vector<std::string> FKeys;
+  std::vector<std::string_view> FKeys;  // given, or of FMade
+  std::vector<uint32_t> FUnkeyed;       // texts numbered without a key since the last MakeKeys
+  std::deque<std::string> FMade;        // the keys made here, where they stay while more are made
 };
 
 TzPropBatch::TzPropBatch()
     : FGroupTexts(std::make_unique<TKeyedTexts>()), FNameTexts(std::make_unique<TKeyedTexts>()) {}
 TzPropBatch::~TzPropBatch() = default;
 
-uint32_t TzPropBatch::Add(std::string_view group, std::string_view name, uint16_t ident) {
+uint32_t TzPropBatch::Add(std::string_view group, std::string_view name, uint16_t ident, std::string_view groupKey,
+                          std::string_view nameKey) {
   const uint32_t seq = FCount++;
-  const uint32_t groupText = FGroupTexts->Number(group);
+  const uint32_t groupText = FGroupTexts->Number(group, groupKey);
   if (groupText == FFirstOfGroup.size()) FFirstOfGroup.push_back(seq);
-  const uint32_t nameText = FNameTexts->Number(name);
+  const uint32_t nameText = FNameTexts->Number(name, nameKey);
   const auto [at, added] =
       FNameOf.try_emplace(uint64_t{groupText} << 32 | nameText, static_cast<uint32_t>(FNames.size()));
   if (added)
@@ -122,7 +137,7 @@ size_t TzPropBatch::FileInto(TzLangProps& table) {
   std::string oldKey = old < groups.size() ? CollationKey(groups[old].Name) : std::string();
   for (size_t k = 0; k < byKey.size(); ++k) {
     const uint32_t g = byKey[k];
-    const std::string& key = groupTexts.Key(g);
+    const std::string_view key = groupTexts.Key(g);
     if (k > 0 && key == groupTexts.Key(byKey[k - 1])) {
       placeOfGroup[g] = static_cast<uint32_t>(merged.size() - 1);
       continue;
@@ -176,7 +191,7 @@ size_t TzPropBatch::FileInto(TzLangProps& table) {
     size_t k = begin;
     while (k < end) {
       // The run of names with the same key: the first gives the text, the last the identifier.
-      const std::string& key = nameTexts.Key(FNames[k].Name);
+      const std::string_view key = nameTexts.Key(FNames[k].Name);
       const TName& first = FNames[k];
       TName last = FNames[k];
       for (++k; k < end && rank[FNames[k].Name] == rank[first.Name]; ++k) {

@@ -57,15 +57,20 @@ class TzPropBatch {
   TzPropBatch& operator=(const TzPropBatch&) = delete;
 
   // Adds a binding; gives the number of its name in the batch (one for
-  // each distinct group text and name text).
-  uint32_t Add(std::string_view group, std::string_view name, uint16_t ident);
+  // each distinct group text and name text). GroupKey and NameKey, when
+  // given, are the collation keys of the texts, made as MakeKeys would
+  // make them (on another thread, say), and views that must stay valid
+  // until the batch is filed; a text that comes without its key is given
+  // one by MakeKeys.
+  uint32_t Add(std::string_view group, std::string_view name, uint16_t ident, std::string_view groupKey = {},
+               std::string_view nameKey = {});
   // Adds the name numbered Name once more, bound to Ident: what Add with its
   // texts does, without looking them up (a block of bindings added before).
   void AddAgain(uint32_t name, uint16_t ident);
-  // Makes the collation keys of the texts added since the last call, in the
-  // collation of this thread (as FileInto would make them): a caller that
-  // adds bindings while it waits for more spares FileInto that work. Keys
-  // made in another collation than FileInto's file wrongly.
+  // Makes the collation keys of the texts added without one since the last
+  // call, in the collation of this thread (as FileInto would make them): a
+  // caller that adds bindings while it waits for more spares FileInto that
+  // work. Keys made in another collation than FileInto's file wrongly.
   void MakeKeys();
   // Files what was added into Table, once; returns how many of the table's
   // bindings are new or took another identifier. The table's LastGroup is

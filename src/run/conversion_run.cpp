@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "langfile/lang_file.h"
 #include "langfile/lang_layout.h"
 #include "winlocale/collation.h"
+#include "winlocale/collation_key_maker.h"
 #include "winlocale/format_settings.h"
 #include "os/dir_search.h"
 #include "base/errors.h"
@@ -179,6 +181,58 @@ std::string SameFileKey(const std::string& fileName, uint64_t& size) {
   return ec ? fileName : plain.string();
 }
 
+// The collation keys of the texts of a block of bindings as the property
+// table files them (TzPropBatch::Add): per binding, the key of its name,
+// and of its group, made once for each run of bindings of one group.
+struct TBlockKeys {
+  std::vector<std::string> Names;
+  std::vector<std::string> Groups;
+  std::vector<uint32_t> GroupOf;  // per binding, its group's key among Groups
+};
+
+TBlockKeys MakeBlockKeys(const TFormBindings& block, TKeyMaker& maker) {
+  TBlockKeys keys;
+  keys.Names.reserve(block.Count());
+  keys.GroupOf.reserve(block.Count());
+  std::string_view group;
+  for (size_t i = 0; i < block.Count(); ++i) {
+    const TzPropBinding binding = OldPropBinding(block.Name(i), 0);
+    if (keys.Groups.empty() || binding.Group != group) {
+      keys.Groups.push_back(maker.Key(binding.Group));
+      group = binding.Group;
+    }
+    keys.GroupOf.push_back(static_cast<uint32_t>(keys.Groups.size() - 1));
+    keys.Names.push_back(maker.Key(binding.Name));
+  }
+  return keys;
+}
+
+// Key makers for the threads that cut forms, in the collation of the thread
+// that made them, which files the property table: the keys of a form's
+// texts are made where the form is cut, on every core, rather than where
+// the table is filed. A maker serves one thread at a time.
+class TKeyMakers {
+ public:
+  TKeyMakers() : FFirst(KeyMakerForAnotherThread()) {}
+
+  std::unique_ptr<TKeyMaker> Take() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FFree.empty()) return FFirst->Another();
+    std::unique_ptr<TKeyMaker> maker = std::move(FFree.back());
+    FFree.pop_back();
+    return maker;
+  }
+  void Give(std::unique_ptr<TKeyMaker> maker) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FFree.push_back(std::move(maker));
+  }
+
+ private:
+  std::mutex FMutex;
+  std::unique_ptr<TKeyMaker> FFirst;
+  std::vector<std::unique_ptr<TKeyMaker>> FFree;
+};
+
 // What the cut of a form's bytes gives, whichever file holds them, with the
 // lines the walk over its text reported. What can be made of a form alone
 // is made on the worker thread that cuts it.
@@ -187,6 +241,7 @@ struct TFormCut {
   TPiecedBytes Cut;  // long values are views of From
   std::shared_ptr<const TFormBindings> Bindings;
   size_t BindingsHash = 0;
+  std::shared_ptr<const TBlockKeys> Keys;  // when the run has language files
   std::vector<int32_t> Lines;
   TFormFindings Findings;  // for the warnings
 };
@@ -229,8 +284,8 @@ TFormCut CutFormBytes(TByteSpan bytes) {
 constexpr size_t kCopyKeptFrom = 256;
 
 // Copies, when given, holds what the cuts of form files that may have
-// copies gave.
-TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies) {
+// copies gave; Makers, when given, makes the keys of the bindings' texts.
+TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, TKeyMakers* makers) {
   TCutForm form;
   try {
     form.Held = HoldFile(fileName);
@@ -243,6 +298,11 @@ TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies) 
       form.Made.Cut = earlier->Cut.MovedTo(earlier->From, bytes);
     } else {
       form.Made = CutFormBytes(bytes);
+      if (makers && form.Made.Bindings->Count() > 0) {
+        std::unique_ptr<TKeyMaker> maker = makers->Take();
+        form.Made.Keys = std::make_shared<const TBlockKeys>(MakeBlockKeys(*form.Made.Bindings, *maker));
+        makers->Give(std::move(maker));
+      }
       // Kept only when what was cut is what the digest is made of: not
       // while another program changes the file.
       if (copies && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged())
@@ -344,7 +404,8 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
 // that they are not held once more for the filing.
 class TBindingFiler {
  public:
-  void Add(const std::shared_ptr<const TFormBindings>& entries) {
+  // Keys, when given, are those of the texts of Entries, or of a block equal to it.
+  void Add(const std::shared_ptr<const TFormBindings>& entries, std::shared_ptr<const TBlockKeys> keys = nullptr) {
     if (!entries || entries->Count() == 0) return;
     const auto [at, first] = FNumbered.try_emplace(entries.get());
     std::vector<uint32_t>& numbers = at->second;
@@ -355,8 +416,13 @@ class TBindingFiler {
         continue;
       }
       const TzPropBinding binding = OldPropBinding(entries->Name(i), ident);
-      numbers.push_back(FBatch.Add(binding.Group, binding.Name, binding.Ident));
+      if (keys)
+        numbers.push_back(
+            FBatch.Add(binding.Group, binding.Name, binding.Ident, keys->Groups[keys->GroupOf[i]], keys->Names[i]));
+      else
+        numbers.push_back(FBatch.Add(binding.Group, binding.Name, binding.Ident));
     }
+    if (first && keys) FKeys.push_back(std::move(keys));
     if (first) FBatch.MakeKeys();
   }
 
@@ -370,6 +436,7 @@ class TBindingFiler {
   TzPropBatch FBatch;
   // Each block's names as the batch numbers them, for the block's next time.
   std::unordered_map<const TFormBindings*, std::vector<uint32_t>> FNumbered;
+  std::vector<std::shared_ptr<const TBlockKeys>> FKeys;  // the batch views them
 };
 
 }  // namespace
@@ -431,8 +498,10 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
   // A form copied into several folders is cut once.
   TFormCopies<TFormCut> copies(files.FormSizes);
+  std::optional<TKeyMakers> makers;
+  if (filer) makers.emplace();
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) {
-    return CutOneForm(files.FormFiles[i], copies.MayBeCopy(i) ? &copies : nullptr);
+    return CutOneForm(files.FormFiles[i], copies.MayBeCopy(i) ? &copies : nullptr, makers ? &*makers : nullptr);
   });
   // The machine's format settings, which every language file is given, are
   // read once, here, while the workers cut the first forms, rather than by
@@ -461,7 +530,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
     TFormFileReport form{fileName, made.Bindings->Count(), !made.Cut.SameAs(work.Read.Bytes()),
                          blocks.Share(std::move(made.Bindings), made.BindingsHash), work.Held.Links()};
     report.BindingsCollected += form.Bindings;
-    if (filer) filer->Add(form.Entries);
+    if (filer) filer->Add(form.Entries, std::move(made.Keys));
     warnings.NoteForm(std::move(made.Findings));
     if (form.Changes) {
       try {

@@ -198,6 +198,7 @@ std::unique_ptr<TKeyMaker> KeyMakerForAnotherThread() {
    public:
     explicit TOwnCollation(const TCollationKey& key) : FCollation(key) {}
     std::string Key(std::string_view text) override { return FCollation.Key(text); }
+    std::unique_ptr<TKeyMaker> Another() const override { return std::make_unique<TOwnCollation>(FCollation.Key()); }
 
    private:
     TCollation FCollation;

@@ -60,6 +60,7 @@ std::unique_ptr<TKeyMaker> KeyMakerForAnotherThread() {
   class TSystemKeys : public TKeyMaker {
    public:
     std::string Key(std::string_view text) override { return CollationKey(text); }
+    std::unique_ptr<TKeyMaker> Another() const override { return std::make_unique<TSystemKeys>(); }
   };
   return std::make_unique<TSystemKeys>();
 }

@@ -6,11 +6,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "winlocale/collation.h"
+#include "winlocale/collation_key_maker.h"
 #include "base/errors.h"
 
 namespace orv {
@@ -309,6 +312,25 @@ TEST(LangPropsTest, RandomBindingsFiledAtOnceEqualFiledOneByOne) {
       EXPECT_EQ(Dump(atOnce), Dump(oneByOne)) << held << " held";
       EXPECT_EQ(atOnce.LastGroup(), oneByOne.LastGroup());
       EXPECT_EQ(Dump(copy), before);
+
+      // The same with the keys of every other binding made on another
+      // thread and given with its texts.
+      std::vector<std::string> groupKeys(bindings.size()), nameKeys(bindings.size());
+      const std::unique_ptr<TKeyMaker> maker = KeyMakerForAnotherThread();
+      std::thread([&] {
+        const std::unique_ptr<TKeyMaker> own = maker->Another();
+        for (size_t i = 0; i < bindings.size(); i += 2) {
+          groupKeys[i] = own->Key(bindings[i].Group);
+          nameKeys[i] = own->Key(bindings[i].Name);
+        }
+      }).join();
+      TzPropBatch keyed;
+      for (size_t i = 0; i < bindings.size(); ++i)
+        keyed.Add(bindings[i].Group, bindings[i].Name, bindings[i].Ident, groupKeys[i], nameKeys[i]);
+      TzLangProps withKeys = copy;
+      keyed.FileInto(withKeys);
+      EXPECT_EQ(Dump(withKeys), Dump(oneByOne)) << held << " held, keys given";
+      EXPECT_EQ(withKeys.LastGroup(), oneByOne.LastGroup());
     }
   }
 #ifndef _WIN32
