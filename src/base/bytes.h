@@ -157,6 +157,10 @@ class TByteReader {
 
 class TByteWriter {
  public:
+  TByteWriter() = default;
+  // Writes on after Bytes.
+  explicit TByteWriter(TBytes bytes) : FBytes(std::move(bytes)) {}
+
   void PutU8(uint8_t value) { FBytes.push_back(value); }
   void PutU16(uint16_t value);
   void PutU32(uint32_t value);

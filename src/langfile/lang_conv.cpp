@@ -154,4 +154,9 @@ TBytes TzLangConv::ConvertToBytes(const TzLangProps& props) {
   return SaveToBytes();
 }
 
+TPiecedBytes TzLangConv::ConvertToPieces(const TzLangProps& props, std::shared_ptr<const TBytes>& shared) {
+  BuildModel(props);
+  return SaveToPieces(shared);
+}
+
 }  // namespace orv

@@ -108,6 +108,8 @@ class TzLangConv : public TzLangFileEdit {
   // AddOldProp: a run gives every language file the same bindings, filed
   // once.
   TBytes ConvertToBytes(const TzLangProps& props);
+  // The same in pieces (SaveToPieces).
+  TPiecedBytes ConvertToPieces(const TzLangProps& props, std::shared_ptr<const TBytes>& shared);
 
   int32_t OldIdentCount() const { return static_cast<int32_t>(FOldIdents.size()); }
   int32_t OldPropCount() const { return static_cast<int32_t>(FOldProps.size()); }

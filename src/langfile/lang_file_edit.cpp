@@ -296,6 +296,11 @@ size_t TzLangFileEdit::IdentsSize() const {
 }
 
 TBytes TzLangFileEdit::SaveToBytes() const {
+  std::shared_ptr<const TBytes> props;
+  return SaveToPieces(props).Join();
+}
+
+TPiecedBytes TzLangFileEdit::SaveToPieces(std::shared_ptr<const TBytes>& shared) const {
   TByteWriter writer;
   WriteSignature(writer);
   WriteHeader(writer);
@@ -303,12 +308,15 @@ TBytes TzLangFileEdit::SaveToBytes() const {
   WriteFonts(writer);
   writer.PutZeros(kLangReservedBSize);
   WriteStrings(writer);
-  const std::shared_ptr<const TBytes> props = PropBytes();
-  writer.Reserve(writer.Size() + props->size() + IdentsSize());
-  writer.PutBytes(*props);
-  WriteIdents(writer);
-  WritePool(writer);
-  return writer.Take();
+  shared = PropBytes();
+  TPiecedBytes pieces(writer.Take());
+  pieces.AppendView(*shared);
+  TByteWriter rest(std::move(pieces.Own()));
+  rest.Reserve(rest.Size() + IdentsSize());
+  WriteIdents(rest);
+  WritePool(rest);
+  pieces.Own() = rest.Take();
+  return pieces;
 }
 
 void TzLangFileEdit::Save() {

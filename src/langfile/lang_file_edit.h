@@ -35,6 +35,9 @@ class TzLangFileEdit : public TzLangFile {
   // The bytes Save would write; changes nothing. Raises as Save does for the
   // limits of the layout.
   TBytes SaveToBytes() const;
+  // The same in pieces: the property table a view of its encoding, which
+  // the copies of the table share (PropBytes) and Shared then keeps.
+  TPiecedBytes SaveToPieces(std::shared_ptr<const TBytes>& shared) const;
 
   // Ident of the last record of the identifier table; 0 when it is empty.
   int32_t LastIdent() const;

@@ -324,7 +324,8 @@ struct TConvertedLang {
   THeldFile Held;
   std::string Target;
   TBytes Read;
-  TBytes Converted;
+  TPiecedBytes Converted;  // the property table a view of Table
+  std::shared_ptr<const TBytes> Table;  // the run's property table written out, shared by every file
   bool LeftAlone = false;
   std::string Reason;
   size_t BindingsAdded = 0;
@@ -338,7 +339,7 @@ struct TConvertedLang {
 void ConvertOldLang(TConvertedLang& lang, const std::string& target, TBytes read, const TzLangProps& table) {
   TzLangConv converter(target, read);
   lang.Idents = IdentsOf(converter);
-  lang.Converted = converter.ConvertToBytes(table);
+  lang.Converted = converter.ConvertToPieces(table, lang.Table);
   lang.Target = target;
   lang.Read = std::move(read);
   lang.HoldsBindings = true;
@@ -359,7 +360,7 @@ void AddBindingsToLang(TConvertedLang& lang, const std::string& target, TBytes r
   }
   lang.Target = file.FileName();
   lang.Read = std::move(read);
-  lang.Converted = file.SaveToBytes();
+  lang.Converted = file.SaveToPieces(lang.Table);
 }
 
 // What becomes of a language file depends on its layout: one in the old

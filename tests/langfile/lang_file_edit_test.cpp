@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -160,6 +161,16 @@ TEST(LangFileEditTest, SaveToBytesTakesNoMoreRoomThanTheFile) {
     const TBytes bytes = file.SaveToBytes();
     EXPECT_GT(bytes.size(), 10000u);
     EXPECT_EQ(bytes.capacity(), bytes.size());
+    // In pieces, the same bytes, the property table a view of the
+    // encoding that the copies of the table share rather than a copy.
+    std::shared_ptr<const TBytes> table;
+    const TPiecedBytes pieces = file.SaveToPieces(table);
+    EXPECT_TRUE(pieces.SameAs(bytes));
+    ASSERT_TRUE(table);
+    const std::vector<TByteSpan> parts = pieces.Pieces();
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](TByteSpan part) {
+      return part.data() == table->data() && part.size() == table->size();
+    }));
   }
 }
 
