@@ -138,7 +138,7 @@ TByteDigest DigestOf(TByteSpan bytes) {
   size_t l = 0;
   for (; i + 8 <= n; i += 8, ++l) lanes[l] = Round(lanes[l], Word(p + i));
   uint64_t tail = 0;
-  std::memcpy(&tail, p + i, n - i);
+  if (n > i) std::memcpy(&tail, p + i, n - i);
   lanes[l & 3] = Round(lanes[l & 3], tail ^ (uint64_t{n - i} << 56));
   const uint64_t length = uint64_t{n} * kPrime4;
   // Two halves, each of every lane, mixed in different ways.
@@ -153,6 +153,14 @@ std::optional<size_t> OffsetIn(TByteSpan whole, TByteSpan part) {
   const auto from = reinterpret_cast<uintptr_t>(whole.data());
   if (at < from || part.size() > whole.size() || at - from > whole.size() - part.size()) return std::nullopt;
   return static_cast<size_t>(at - from);
+}
+
+TPiecedBytes::TPiecedBytes(const TPiecedBytes& other)
+    : FOwn(CopyBytes(other.FOwn)), FViews(other.FViews), FViewed(other.FViewed) {}
+
+TPiecedBytes& TPiecedBytes::operator=(const TPiecedBytes& other) {
+  if (this != &other) *this = TPiecedBytes(other);
+  return *this;
 }
 
 TPiecedBytes TPiecedBytes::ViewOf(TByteSpan bytes) {

@@ -82,6 +82,11 @@ class TPiecedBytes {
   TPiecedBytes() = default;
   // Bytes of its own, all of them.
   explicit TPiecedBytes(TBytes own) : FOwn(std::move(own)) {}
+  // A copy copies its own bytes in one step (TBytes's own copy goes byte by byte).
+  TPiecedBytes(const TPiecedBytes& other);
+  TPiecedBytes& operator=(const TPiecedBytes& other);
+  TPiecedBytes(TPiecedBytes&&) noexcept = default;
+  TPiecedBytes& operator=(TPiecedBytes&&) noexcept = default;
   // A view of Bytes, and nothing else.
   static TPiecedBytes ViewOf(TByteSpan bytes);
 

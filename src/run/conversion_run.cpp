@@ -291,8 +291,8 @@ TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, 
     form.Held = HoldFile(fileName);
     form.Read = form.Held.Map();
     const TByteSpan bytes = form.Read.Bytes();
-    const std::shared_ptr<const TFormCut> earlier = copies ? copies->Find(bytes) : nullptr;
-    if (earlier && earlier->From.size() == bytes.size()) {
+    const TFormCopies<TFormCut>::TFound found = copies ? copies->Find(bytes) : TFormCopies<TFormCut>::TFound();
+    if (const std::shared_ptr<const TFormCut>& earlier = found.Cut; earlier && earlier->From.size() == bytes.size()) {
       form.Made = *earlier;
       form.Made.From = bytes;
       form.Made.Cut = earlier->Cut.MovedTo(earlier->From, bytes);
@@ -305,7 +305,7 @@ TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, 
       }
       // Kept only when what was cut is what the digest is made of: not
       // while another program changes the file.
-      if (copies && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged())
+      if (found.Keep && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged())
         copies->Keep(bytes, std::make_shared<const TFormCut>(form.Made));
     }
   } catch (...) {

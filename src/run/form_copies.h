@@ -4,11 +4,16 @@
 // into several folders is cut once, and each copy takes over what its cut
 // gave. Only a file whose size another form file of the run shares may be
 // a copy; a file is taken for the copy of one kept when the digests of
-// their bytes are equal (DigestOf), and a digest is made only of a file
-// whose size is that of one kept.
+// their bytes are equal (DigestOf). What a cut gave is kept only once a
+// second file is met whose size and first and last few kilobytes are
+// those of one met before, and a digest of the whole file is made only of
+// such a file: forms of one size are many in a project made by a program,
+// and the digest reads every byte, pictures too.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -38,24 +43,31 @@ class TFormCopies {
   // Whether the form file at Index may be a copy of another or have copies.
   bool MayBeCopy(size_t index) const { return FMayBeCopy[index]; }
 
-  // What the cut of a file whose bytes are Bytes gave, kept for its
-  // copies, or null.
-  std::shared_ptr<const TCut> Find(TByteSpan bytes) const {
+  struct TFound {
+    std::shared_ptr<const TCut> Cut;  // what the cut of the same bytes gave
+    bool Keep = false;                // else: whether to keep what cutting them gives
+  };
+  // What the cut of a file whose bytes are Bytes gave, kept for its copies.
+  TFound Find(TByteSpan bytes) {
+    const TByteDigest ends = EndsDigest(bytes);
     {
       const std::lock_guard<std::mutex> lock(FMutex);
-      if (FSizes.count(bytes.size()) == 0) return nullptr;
+      if (FMet.insert(ends).second) return {};
+      if (FKeptEnds.count(ends) == 0) return {nullptr, true};
     }
     const TByteDigest digest = DigestOf(bytes);
     const std::lock_guard<std::mutex> lock(FMutex);
     const auto at = FCuts.find(digest);
-    return at == FCuts.end() ? nullptr : at->second;
+    if (at == FCuts.end()) return {nullptr, true};
+    return {at->second, false};
   }
   // Keeps Cut, what cutting Bytes gave, for the copies to come; the first
   // kept for the same bytes stays.
   void Keep(TByteSpan bytes, std::shared_ptr<const TCut> cut) {
+    const TByteDigest ends = EndsDigest(bytes);
     const TByteDigest digest = DigestOf(bytes);
     const std::lock_guard<std::mutex> lock(FMutex);
-    FSizes.insert(bytes.size());
+    FKeptEnds.insert(ends);
     FCuts.try_emplace(digest, std::move(cut));
   }
 
@@ -64,9 +76,23 @@ class TFormCopies {
     size_t operator()(const TByteDigest& digest) const { return static_cast<size_t>(digest.Low); }
   };
 
+  // The digest of a file's size and of its first and last kEnd bytes.
+  static constexpr size_t kEnd = 4096;
+  static TByteDigest EndsDigest(TByteSpan bytes) {
+    uint8_t ends[2 * kEnd + 8];
+    const uint64_t size = bytes.size();
+    const size_t head = std::min(kEnd, bytes.size());
+    const size_t tail = std::min(kEnd, bytes.size() - head);
+    std::memcpy(ends, &size, 8);
+    if (head > 0) std::memcpy(ends + 8, bytes.data(), head);
+    if (tail > 0) std::memcpy(ends + 8 + head, bytes.data() + bytes.size() - tail, tail);
+    return DigestOf(TByteSpan(ends, 8 + head + tail));
+  }
+
   std::vector<bool> FMayBeCopy;  // not changed once made: read without the lock
   mutable std::mutex FMutex;
-  std::unordered_set<size_t> FSizes;  // of the files kept
+  std::unordered_set<TByteDigest, TDigestHash> FMet;       // the ends of the files met
+  std::unordered_set<TByteDigest, TDigestHash> FKeptEnds;  // the ends of the files kept
   std::unordered_map<TByteDigest, std::shared_ptr<const TCut>, TDigestHash> FCuts;
 };
 

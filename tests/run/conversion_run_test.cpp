@@ -723,14 +723,20 @@ TEST(ConversionRunTest, CopiesOfAFormConvertAsEachAlone) {
   std::vector<std::pair<uint16_t, std::string>> idents;
   for (uint16_t i = 1000; i < 1300; ++i) idents.emplace_back(i, "text " + std::to_string(i));
   const std::string lang = test::OldLangFile(idents);
-  // The copies come after the forms the run may cut at once, so that they
-  // find the first ones cut, however many cores the machine has.
+  // A form is kept for its copies once a second copy is met; the copies
+  // after it come after the forms the run may cut at once, so that they
+  // find it cut, however many cores the machine has.
   std::vector<std::pair<std::string, std::string>> files = {{"src/A.dfm", form}, {"src/T.dfm", text}};
-  for (int i = 10; i < 30; ++i) {
-    const std::string name = "Form" + std::to_string(i);
-    files.emplace_back("src/f/" + name + ".dfm",
-                       AsString(TextToFormFile(test::FormText("object " + name + ": T" + name, {{"Caption", 1000 + i}}))));
-  }
+  const auto addForms = [&](const std::string& dir) {
+    for (int i = 10; i < 27; ++i) {
+      const std::string name = "Form" + std::to_string(i);
+      files.emplace_back(dir + name + ".dfm", AsString(TextToFormFile(test::FormText(
+                                                  "object " + name + ": T" + name, {{"Caption", 1000 + i}}))));
+    }
+  };
+  addForms("src/f/");
+  files.insert(files.end(), {{"src/g/A.dfm", form}, {"src/g/T.dfm", text}});
+  addForms("src/h/");
   files.insert(files.end(), {{"src/x/A.dfm", form}, {"src/y/A.dfm", other}, {"src/z/T.dfm", text}});
 
   TProject project;
@@ -771,7 +777,7 @@ TEST(ConversionRunTest, CopiesOfAFormConvertAsEachAlone) {
   EXPECT_EQ(file.Props().FindProp("Main", "lb150.Caption")->Ident, 1999);
   EXPECT_EQ(file.Props().FindProp("Main", "lb151.Caption")->Ident, 1151);
   EXPECT_EQ(file.Props().FindProp("Other", "lb150.Caption")->Ident, 1150);
-  EXPECT_EQ(file.Props().PropCount(), 620u);
+  EXPECT_EQ(file.Props().PropCount(), 617u);
 }
 
 TEST(ConversionRunTest, RefusesToDropBindings) {
