@@ -182,53 +182,84 @@ std::string SameFileKey(const std::string& fileName, uint64_t& size) {
 }
 
 // The collation keys of the texts of a block of bindings as the property
-// table files them (TzPropBatch::Add): per binding, the key of its name,
-// and of its group, made once for each run of bindings of one group.
+// table files them (TzPropBatch::Add), per binding: views of keys a
+// TTextKeys holds, empty for a key another thread was still making.
 struct TBlockKeys {
-  std::vector<std::string> Names;
-  std::vector<std::string> Groups;
-  std::vector<uint32_t> GroupOf;  // per binding, its group's key among Groups
+  std::vector<std::string_view> Groups;
+  std::vector<std::string_view> Names;
 };
 
-TBlockKeys MakeBlockKeys(const TFormBindings& block, TKeyMaker& maker) {
-  TBlockKeys keys;
-  keys.Names.reserve(block.Count());
-  keys.GroupOf.reserve(block.Count());
-  std::string_view group;
-  for (size_t i = 0; i < block.Count(); ++i) {
-    const TzPropBinding binding = OldPropBinding(block.Name(i), 0);
-    if (keys.Groups.empty() || binding.Group != group) {
-      keys.Groups.push_back(maker.Key(binding.Group));
-      group = binding.Group;
-    }
-    keys.GroupOf.push_back(static_cast<uint32_t>(keys.Groups.size() - 1));
-    keys.Names.push_back(maker.Key(binding.Name));
-  }
-  return keys;
-}
-
-// Key makers for the threads that cut forms, in the collation of the thread
-// that made them, which files the property table: the keys of a form's
-// texts are made where the form is cut, on every core, rather than where
-// the table is filed. A maker serves one thread at a time.
-class TKeyMakers {
+// The collation keys of the texts of a run's bindings, made by the threads
+// that cut the forms, each text's once, in the collation of the thread that
+// made this object, which files the property table: the filing takes them
+// rather than making them while those threads wait for it.
+class TTextKeys {
  public:
-  TKeyMakers() : FFirst(KeyMakerForAnotherThread()) {}
+  TTextKeys() : FFirst(KeyMakerForAnotherThread()) {}
 
-  std::unique_ptr<TKeyMaker> Take() {
+  TBlockKeys KeysOf(const TFormBindings& block) {
+    std::vector<std::pair<const TText*, const TText*>> texts;  // per binding: its group's and its name's
+    texts.reserve(block.Count());
+    std::vector<std::pair<std::string_view, TText*>> mine;  // the texts this thread makes the keys of
+    std::unique_ptr<TKeyMaker> maker;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      const auto claim = [&](std::string_view text) -> const TText* {
+        auto at = FTexts.find(text);
+        if (at == FTexts.end()) {
+          at = FTexts.emplace(std::string(text), TText()).first;
+          mine.emplace_back(at->first, &at->second);
+        }
+        return &at->second;
+      };
+      std::string_view lastGroup;
+      const TText* group = nullptr;
+      for (size_t i = 0; i < block.Count(); ++i) {
+        const TzPropBinding binding = OldPropBinding(block.Name(i), 0);
+        if (!group || binding.Group != lastGroup) {
+          group = claim(binding.Group);
+          lastGroup = binding.Group;
+        }
+        texts.emplace_back(group, claim(binding.Name));
+      }
+      if (!mine.empty()) maker = TakeMaker();
+    }
+    // Made without the lock: no other thread reads a key before it is noted made.
+    for (auto& [text, entry] : mine) entry->Key = maker->Key(text);
     const std::lock_guard<std::mutex> lock(FMutex);
+    for (auto& [text, entry] : mine) entry->Made = true;
+    if (maker) FFree.push_back(std::move(maker));
+    TBlockKeys keys;
+    keys.Groups.reserve(texts.size());
+    keys.Names.reserve(texts.size());
+    for (const auto& [group, name] : texts) {
+      keys.Groups.push_back(group->Made ? std::string_view(group->Key) : std::string_view());
+      keys.Names.push_back(name->Made ? std::string_view(name->Key) : std::string_view());
+    }
+    return keys;
+  }
+
+ private:
+  struct TText {
+    std::string Key;
+    bool Made = false;
+  };
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+
+  // A key maker serves one thread at a time; called with the lock held.
+  std::unique_ptr<TKeyMaker> TakeMaker() {
     if (FFree.empty()) return FFirst->Another();
     std::unique_ptr<TKeyMaker> maker = std::move(FFree.back());
     FFree.pop_back();
     return maker;
   }
-  void Give(std::unique_ptr<TKeyMaker> maker) {
-    const std::lock_guard<std::mutex> lock(FMutex);
-    FFree.push_back(std::move(maker));
-  }
 
- private:
   std::mutex FMutex;
+  // Each text met and its key; a key stays where it is as more are added.
+  std::unordered_map<std::string, TText, THash, std::equal_to<>> FTexts;
   std::unique_ptr<TKeyMaker> FFirst;
   std::vector<std::unique_ptr<TKeyMaker>> FFree;
 };
@@ -284,8 +315,8 @@ TFormCut CutFormBytes(TByteSpan bytes) {
 constexpr size_t kCopyKeptFrom = 256;
 
 // Copies, when given, holds what the cuts of form files that may have
-// copies gave; Makers, when given, makes the keys of the bindings' texts.
-TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, TKeyMakers* makers) {
+// copies gave; Keys, when given, the keys of the bindings' texts.
+TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, TTextKeys* keys) {
   TCutForm form;
   try {
     form.Held = HoldFile(fileName);
@@ -298,11 +329,8 @@ TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, 
       form.Made.Cut = earlier->Cut.MovedTo(earlier->From, bytes);
     } else {
       form.Made = CutFormBytes(bytes);
-      if (makers && form.Made.Bindings->Count() > 0) {
-        std::unique_ptr<TKeyMaker> maker = makers->Take();
-        form.Made.Keys = std::make_shared<const TBlockKeys>(MakeBlockKeys(*form.Made.Bindings, *maker));
-        makers->Give(std::move(maker));
-      }
+      if (keys && form.Made.Bindings->Count() > 0)
+        form.Made.Keys = std::make_shared<const TBlockKeys>(keys->KeysOf(*form.Made.Bindings));
       // Kept only when what was cut is what the digest is made of: not
       // while another program changes the file.
       if (found.Keep && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged())
@@ -419,7 +447,7 @@ class TBindingFiler {
       const TzPropBinding binding = OldPropBinding(entries->Name(i), ident);
       if (keys)
         numbers.push_back(
-            FBatch.Add(binding.Group, binding.Name, binding.Ident, keys->Groups[keys->GroupOf[i]], keys->Names[i]));
+            FBatch.Add(binding.Group, binding.Name, binding.Ident, keys->Groups[i], keys->Names[i]));
       else
         numbers.push_back(FBatch.Add(binding.Group, binding.Name, binding.Ident));
     }
@@ -499,10 +527,10 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
   // A form copied into several folders is cut once.
   TFormCopies<TFormCut> copies(files.FormSizes);
-  std::optional<TKeyMakers> makers;
-  if (filer) makers.emplace();
+  std::optional<TTextKeys> keys;
+  if (filer) keys.emplace();
   TInOrder<TCutForm> cutter(files.FormFiles.size(), [&](size_t i) {
-    return CutOneForm(files.FormFiles[i], copies.MayBeCopy(i) ? &copies : nullptr, makers ? &*makers : nullptr);
+    return CutOneForm(files.FormFiles[i], copies.MayBeCopy(i) ? &copies : nullptr, keys ? &*keys : nullptr);
   });
   // The machine's format settings, which every language file is given, are
   // read once, here, while the workers cut the first forms, rather than by
