@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,16 +101,17 @@ class TCollation {
   std::string Key(std::string_view text) {
     ToUnicode(text, FA);
     const int32_t length = static_cast<int32_t>(FA.size());
-    std::string key;
+    // The collator's key into a buffer kept for the next, then the whole
+    // key in one string of its size.
+    int32_t size = 0;
     if (FCollator) {
-      key.resize(std::max<size_t>(64, 4 * FA.size()));
-      int32_t size = ucol_getSortKey(FCollator.get(), FA.data(), length, reinterpret_cast<uint8_t*>(key.data()),
-                                     static_cast<int32_t>(key.size()));
-      if (size > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<size_t>(size));
-        size = ucol_getSortKey(FCollator.get(), FA.data(), length, reinterpret_cast<uint8_t*>(key.data()), size);
+      if (FSortKey.size() < 64 + 4 * FA.size()) FSortKey.resize(64 + 4 * FA.size());
+      size = ucol_getSortKey(FCollator.get(), FA.data(), length, FSortKey.data(), static_cast<int32_t>(FSortKey.size()));
+      if (size > static_cast<int32_t>(FSortKey.size())) {
+        FSortKey.resize(static_cast<size_t>(size));
+        size = ucol_getSortKey(FCollator.get(), FA.data(), length, FSortKey.data(), size);
       }
-      key.resize(static_cast<size_t>(std::max<int32_t>(size, 0)));
+      size = std::max<int32_t>(size, 0);
     }
     FB.resize(FA.size() + 8);
     UErrorCode status = U_ZERO_ERROR;
@@ -120,19 +122,27 @@ class TCollation {
       status = U_ZERO_ERROR;
       folded = u_strFoldCase(FB.data(), folded, FA.data(), length, FFoldOptions, &status);
     }
+    std::string key;
     if (U_FAILURE(status)) {
       // As the comparison does when folding fails: the bytes decide.
+      key.reserve(static_cast<size_t>(size) + text.size());
+      key.append(reinterpret_cast<const char*>(FSortKey.data()), static_cast<size_t>(size));
       key.append(text);
       return key;
     }
-    key.reserve(key.size() + 3 * static_cast<size_t>(folded));
+    // At most three bytes for each UTF-16 unit: fewer where two make one code point.
+    key.resize(static_cast<size_t>(size) + 3 * static_cast<size_t>(folded));
+    char* out = key.data();
+    if (size > 0) std::memcpy(out, FSortKey.data(), static_cast<size_t>(size));
+    out += size;
     for (int32_t i = 0; i < folded;) {
       UChar32 c;
       U16_NEXT(FB.data(), i, folded, c);
-      key += static_cast<char>((c >> 16) & 0xFF);
-      key += static_cast<char>((c >> 8) & 0xFF);
-      key += static_cast<char>(c & 0xFF);
+      *out++ = static_cast<char>((c >> 16) & 0xFF);
+      *out++ = static_cast<char>((c >> 8) & 0xFF);
+      *out++ = static_cast<char>(c & 0xFF);
     }
+    key.resize(static_cast<size_t>(out - key.data()));
     return key;
   }
 
@@ -170,6 +180,7 @@ class TCollation {
   bool FSingleByte = true;
   std::array<UChar, 256> FTable{};
   std::vector<UChar> FA, FB;
+  std::vector<uint8_t> FSortKey;
 };
 
 // The collation that a TCollationScope holds on this thread, and how many
