@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +19,7 @@
 #include "run/in_order.h"
 #include "run/run_faults.h"
 #include "run/shared_pool.h"
+#include "run/text_keys.h"
 #include "run/warnings.h"
 #include "formpass/form_converter.h"
 #include "formstream/text_saved_form.h"
@@ -27,7 +27,6 @@
 #include "langfile/lang_file.h"
 #include "langfile/lang_layout.h"
 #include "winlocale/collation.h"
-#include "winlocale/collation_key_maker.h"
 #include "winlocale/format_settings.h"
 #include "os/dir_search.h"
 #include "base/errors.h"
@@ -180,89 +179,6 @@ std::string SameFileKey(const std::string& fileName, uint64_t& size) {
   const std::filesystem::path plain = std::filesystem::weakly_canonical(fileName, ec);
   return ec ? fileName : plain.string();
 }
-
-// The collation keys of the texts of a block of bindings as the property
-// table files them (TzPropBatch::Add), per binding: views of keys a
-// TTextKeys holds, empty for a key another thread was still making.
-struct TBlockKeys {
-  std::vector<std::string_view> Groups;
-  std::vector<std::string_view> Names;
-};
-
-// The collation keys of the texts of a run's bindings, made by the threads
-// that cut the forms, each text's once, in the collation of the thread that
-// made this object, which files the property table: the filing takes them
-// rather than making them while those threads wait for it.
-class TTextKeys {
- public:
-  TTextKeys() : FFirst(KeyMakerForAnotherThread()) {}
-
-  TBlockKeys KeysOf(const TFormBindings& block) {
-    std::vector<std::pair<const TText*, const TText*>> texts;  // per binding: its group's and its name's
-    texts.reserve(block.Count());
-    std::vector<std::pair<std::string_view, TText*>> mine;  // the texts this thread makes the keys of
-    std::unique_ptr<TKeyMaker> maker;
-    {
-      const std::lock_guard<std::mutex> lock(FMutex);
-      const auto claim = [&](std::string_view text) -> const TText* {
-        auto at = FTexts.find(text);
-        if (at == FTexts.end()) {
-          at = FTexts.emplace(std::string(text), TText()).first;
-          mine.emplace_back(at->first, &at->second);
-        }
-        return &at->second;
-      };
-      std::string_view lastGroup;
-      const TText* group = nullptr;
-      for (size_t i = 0; i < block.Count(); ++i) {
-        const TzPropBinding binding = OldPropBinding(block.Name(i), 0);
-        if (!group || binding.Group != lastGroup) {
-          group = claim(binding.Group);
-          lastGroup = binding.Group;
-        }
-        texts.emplace_back(group, claim(binding.Name));
-      }
-      if (!mine.empty()) maker = TakeMaker();
-    }
-    // Made without the lock: no other thread reads a key before it is noted made.
-    for (auto& [text, entry] : mine) entry->Key = maker->Key(text);
-    const std::lock_guard<std::mutex> lock(FMutex);
-    for (auto& [text, entry] : mine) entry->Made = true;
-    if (maker) FFree.push_back(std::move(maker));
-    TBlockKeys keys;
-    keys.Groups.reserve(texts.size());
-    keys.Names.reserve(texts.size());
-    for (const auto& [group, name] : texts) {
-      keys.Groups.push_back(group->Made ? std::string_view(group->Key) : std::string_view());
-      keys.Names.push_back(name->Made ? std::string_view(name->Key) : std::string_view());
-    }
-    return keys;
-  }
-
- private:
-  struct TText {
-    std::string Key;
-    bool Made = false;
-  };
-  struct THash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
-
-  // A key maker serves one thread at a time; called with the lock held.
-  std::unique_ptr<TKeyMaker> TakeMaker() {
-    if (FFree.empty()) return FFirst->Another();
-    std::unique_ptr<TKeyMaker> maker = std::move(FFree.back());
-    FFree.pop_back();
-    return maker;
-  }
-
-  std::mutex FMutex;
-  // Each text met and its key; a key stays where it is as more are added.
-  std::unordered_map<std::string, TText, THash, std::equal_to<>> FTexts;
-  std::unique_ptr<TKeyMaker> FFirst;
-  std::vector<std::unique_ptr<TKeyMaker>> FFree;
-};
 
 // What the cut of a form's bytes gives, whichever file holds them, with the
 // lines the walk over its text reported. What can be made of a form alone
