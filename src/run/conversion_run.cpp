@@ -249,8 +249,13 @@ TCutForm CutOneForm(const std::string& fileName, TFormCopies<TFormCut>* copies, 
         form.Made.Keys = std::make_shared<const TBlockKeys>(keys->KeysOf(*form.Made.Bindings));
       // Kept only when what was cut is what the digest is made of: not
       // while another program changes the file.
-      if (found.Keep && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged())
-        copies->Keep(bytes, std::make_shared<const TFormCut>(form.Made));
+      if (found.Keep && form.Made.Bindings->Count() >= kCopyKeptFrom && !form.Read.Torn() && form.Held.Unchanged()) {
+        // Its copies share its block of bindings, which the table files by
+        // the keys of the first: they need none.
+        auto kept = std::make_shared<TFormCut>(form.Made);
+        kept->Keys.reset();
+        copies->Keep(bytes, std::move(kept));
+      }
     }
   } catch (...) {
     form.Error = NameFileInError(std::current_exception(), fileName, IsTextFormFile(form.Read.Bytes()));
@@ -349,7 +354,8 @@ TConvertedLang ConvertOneLang(const std::string& fileName, const TzLangProps& ta
 // that they are not held once more for the filing.
 class TBindingFiler {
  public:
-  // Keys, when given, are those of the texts of Entries, or of a block equal to it.
+  // Keys, when given, are those of the texts of Entries, or of a block equal
+  // to it, views of keys that stay until the table is filed (TTextKeys).
   void Add(const std::shared_ptr<const TFormBindings>& entries, std::shared_ptr<const TBlockKeys> keys = nullptr) {
     if (!entries || entries->Count() == 0) return;
     const auto [at, first] = FNumbered.try_emplace(entries.get());
@@ -367,7 +373,6 @@ class TBindingFiler {
       else
         numbers.push_back(FBatch.Add(binding.Group, binding.Name, binding.Ident));
     }
-    if (first && keys) FKeys.push_back(std::move(keys));
     if (first) FBatch.MakeKeys();
   }
 
@@ -381,7 +386,6 @@ class TBindingFiler {
   TzPropBatch FBatch;
   // Each block's names as the batch numbers them, for the block's next time.
   std::unordered_map<const TFormBindings*, std::vector<uint32_t>> FNumbered;
-  std::vector<std::shared_ptr<const TBlockKeys>> FKeys;  // the batch views them
 };
 
 }  // namespace
@@ -496,6 +500,7 @@ TConversionRun::TRunPlan TConversionRun::Plan(const TRunFiles& files, TRunObserv
 
   const TzLangProps table = filer ? filer->File() : TzLangProps();
   filer.reset();
+  keys.reset();
   size_t receiving = 0;  // language files that hold the bindings once the run is done
   size_t langFaults = 0;
   TInOrder<TConvertedLang> converter(files.LangFiles.size(),
