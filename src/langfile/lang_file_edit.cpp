@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "winlocale/format_settings.h"
 #include "langfile/lang_layout.h"
@@ -61,6 +63,49 @@ int32_t TzLangFileEdit::AddIdent(uint16_t ident, const std::string& text, uint16
   return static_cast<int32_t>(position - FIdents.begin());
 }
 
+namespace {
+
+// The counting arrays of AddIdents, a number for each identifier, kept for
+// the next file: fresh ones for each file cost more than the counting
+// itself. Held in a pool rather than as each thread's own: objects that a
+// thread owns and lets go when it ends are not let go safely by every
+// platform's runtime (the Windows build's crashes now and then when the
+// threads of a run end).
+struct TCounts {
+  std::vector<uint32_t> Back = std::vector<uint32_t>(65536);
+  std::vector<uint32_t> Front = std::vector<uint32_t>(65536);
+};
+
+std::mutex gCountsMutex;
+std::vector<std::unique_ptr<TCounts>> gCounts;
+
+// A set of counting arrays, the caller's until it goes.
+class TCountsLease {
+ public:
+  TCountsLease() {
+    {
+      const std::lock_guard<std::mutex> lock(gCountsMutex);
+      if (!gCounts.empty()) {
+        FCounts = std::move(gCounts.back());
+        gCounts.pop_back();
+      }
+    }
+    if (!FCounts) FCounts = std::make_unique<TCounts>();
+  }
+  ~TCountsLease() {
+    const std::lock_guard<std::mutex> lock(gCountsMutex);
+    gCounts.push_back(std::move(FCounts));
+  }
+  TCountsLease(const TCountsLease&) = delete;
+  TCountsLease& operator=(const TCountsLease&) = delete;
+  TCounts* operator->() const { return FCounts.get(); }
+
+ private:
+  std::unique_ptr<TCounts> FCounts;
+};
+
+}  // namespace
+
 void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
   if (!FIdents.empty()) {
     // Records already there may stand in any order: only the rule itself knows where the new ones go.
@@ -82,9 +127,10 @@ void TzLangFileEdit::AddIdents(std::vector<TzIdentRec> records) {
   // Counted first (the records of each number, and those of its front part),
   // then turned in place into where the next record goes: nextFront counts
   // down from the last place of the group's front part, nextBack up from the
-  // first place behind it. The arrays are the thread's own, made once:
-  // fresh ones for each file cost more than the counting itself.
-  thread_local std::vector<uint32_t> nextBack(65536), nextFront(65536);
+  // first place behind it.
+  const TCountsLease counts;
+  std::vector<uint32_t>& nextBack = counts->Back;
+  std::vector<uint32_t>& nextFront = counts->Front;
   std::fill(nextBack.begin(), nextBack.end(), 0);
   std::fill(nextFront.begin(), nextFront.end(), 0);
   uint16_t last = 0;

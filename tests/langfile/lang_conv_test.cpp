@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "lang_test_util.h"
 #include "winlocale/format_settings.h"
@@ -340,6 +341,31 @@ TEST(LangConvTest, ConvertGivesTheOrderOfAddingOneByOne) {
     for (int32_t i = 0; i < conv.OldIdentCount(); ++i)
       naive.AddIdent(conv.GetOldIdent(i).Ident, conv.GetOldIdent(i).GetText(), 0);
     ASSERT_EQ(IdentsOf(conv), IdentsOf(naive));
+  }
+}
+
+// Threads that convert files come and go with every run: each gives the
+// order of adding one by one, and none leaves anything behind that breaks
+// the next (the Windows build once crashed as such threads ended).
+TEST(LangConvTest, ConvertsOnThreadsThatComeAndGo) {
+  std::vector<uint16_t> numbers(500);
+  std::mt19937 random(7);
+  for (uint16_t& n : numbers) n = static_cast<uint16_t>(random() % 300);
+  const TBytes old = OldFileOf(numbers);
+  TzLangConv expected("/f/old.lng", old);
+  expected.ConvertToBytes();
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::vector<TIdent>> idents(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < idents.size(); ++t) {
+      threads.emplace_back([&, t] {
+        TzLangConv conv("/f/old.lng", old);
+        conv.ConvertToBytes();
+        for (const TzIdentRec& rec : conv.Idents()) idents[t].push_back({rec.Ident, rec.Text});
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<TIdent>& each : idents) ASSERT_EQ(each, IdentsOf(expected)) << round;
   }
 }
 
